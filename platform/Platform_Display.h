@@ -119,6 +119,13 @@ Box_Answer Show_Message_Box(const std::string& text, const std::string& caption,
 // display to connect to.
 std::unique_ptr<Display_Backend> Make_Qt_Display(int& argc, char** argv, const std::string& application_title);
 
+// The headless back-end for runs that draw only offscreen and have no
+// display: a desktop-GL context on Mesa's surfaceless EGL platform, offscreen
+// targets as framebuffer objects, no windows and no message boxes (their
+// text goes to stderr, the answer is No). Null, with the reason in *error,
+// when no such context can be had.
+std::unique_ptr<Display_Backend> Make_Egl_Display(std::string* error);
+
 // The null back-end, with what tests look at.
 class Null_Display : public Display_Backend {
  public:

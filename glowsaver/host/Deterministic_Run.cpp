@@ -54,13 +54,19 @@ void Deterministic_Before_Swap(Window_Handle window) {
   Pixel_Picture picture;
   std::string path = Host.Options.Save_Folder + "/" + Saved_Frame_Name(frame);
   if (!Desktop().Gl_Read_Back_Buffer(window, picture)) {
+    // A run asked for its frames fails without them.
     std::fprintf(stderr, "glowsaver: frame %lld could not be read back\n", static_cast<long long>(frame));
+    Host.Exit_Code = 1;
+    Request_Termination();
     return;
   }
   QImage image(picture.Pixels.data(), picture.Width, picture.Height, picture.Row_Bytes(), QImage::Format_RGB32);
   Make_Folders(Host.Options.Save_Folder);
-  if (!image.save(QString::fromStdString(path), "PNG"))
+  if (!image.save(QString::fromStdString(path), "PNG")) {
     std::fprintf(stderr, "glowsaver: could not write %s\n", path.c_str());
+    Host.Exit_Code = 1;
+    Request_Termination();
+  }
 }
 
 void Deterministic_After_Frame() {

@@ -63,6 +63,7 @@ struct Host_State {
 
   bool Terminated = false;          // the application is ending (its message loop stops)
   bool Termination_Requested = false; // a signal or the frame limit asked the run to end
+  int Exit_Code = 0;                // the process's exit code when the run ends the orderly way
   int64_t Frames_Drawn = 0;         // frames of this run's render loop
   // Keys pressed since the last frame's key step, and those among them
   // already released again: the release waits until a frame has seen the

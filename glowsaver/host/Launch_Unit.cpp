@@ -203,7 +203,10 @@ void TLaunch_Form::Main_POOL_TimerTimer() {
   if (s.Run_Mode_Preview || s.Run_Mode_Settings) {
     bool loaded = Load_Assets();
     Tardy_FrameWork_Timer.Set_Enabled(false);
-    if (loaded) Render_Loop();
+    // A preview that could not load ends once its message is answered; the
+    // settings dialog stays without its live preview.
+    if (!loaded && s.Run_Mode_Preview) return End_Run_After_Error();
+    if (loaded && !Render_Loop() && s.Run_Mode_Preview) return End_Run_After_Error();
     // A run asked to end (a signal, the frame limit) ends here; otherwise a
     // preview waits for its parent to go.
     if (Host.Termination_Requested) {
@@ -221,9 +224,18 @@ void TLaunch_Form::Main_POOL_TimerTimer() {
   }
   // The mirror tiling, the recorded sizes and the 32-bit format of every skin
   // are part of its decoding job (Asset_Decoding), so the pictures are ready here.
-  if (!Load_Assets()) return;
+  // A loading error has been shown: the run ends (exit code 0) instead of
+  // leaving the splash on the screen.
+  if (!Load_Assets()) return End_Run_After_Error();
   Desktop().Force_Foreground(Form.Native_Handle() ? Form.Native_Handle() : Handle_);
-  Render_Loop();
+  if (!Render_Loop()) End_Run_After_Error();
+}
+
+void TLaunch_Form::End_Run_After_Error() {
+  SetForeground_Timer.Set_Enabled(false);
+  Desktop().Show_Cursor(true);
+  Form.Hide();
+  Application_Terminate();
 }
 
 void TLaunch_Form::SetForeground_TimerTimer() {
@@ -241,7 +253,10 @@ void TLaunch_Form::FormClose() {
   Desktop().Show_Cursor(true);
   s.App_Closing = True32;
   s.Main_Loop_Stop = True32;
-  Save_Config();
+  // A preview never read the settings, and however it ends (its window
+  // destroyed, or SIGTERM from the screensaver's settings program each time
+  // the user picks another saver) it writes nothing.
+  if (!s.Run_Mode_Preview) Save_Config();
   if (!s.Run_Mode_Preview && Host.Timers_Form) Host.Timers_Form->Stop_Texture_Drifts(true);
   if (s.Wallpaper_Requested || s.Wallpaper_On_Exit) Write_Wallpaper();
   Free_Resource_Library();

@@ -54,6 +54,9 @@ class TLaunch_Form {
   void SetForeground_TimerTimer();
 
  private:
+  // After a loading or set-up error has been shown: the splash goes and the
+  // application ends with exit code 0, writing nothing.
+  void End_Run_After_Error();
   Window_Handle Handle_ = 0;
   bool Closed_ = false;
 };

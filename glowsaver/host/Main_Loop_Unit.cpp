@@ -18,6 +18,7 @@
 #include "platform/Platform_Process.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -87,7 +88,7 @@ void Sample_Frame_Rate() {
   s.Frames_Counted = 0;
 }
 
-void Render_Loop() {
+bool Render_Loop() {
   auto& s = All;
   // 1. (The picture mirrors work on plain pixel buffers: nothing to release.)
   s.Main_Loop_Stop = False32;
@@ -99,8 +100,17 @@ void Render_Loop() {
     s.GL_Window = Create_Preview_Window(s.Preview_Parent_Window);
   else if (s.Run_Mode_Settings)
     s.GL_Window = s.Settings_Preview_Window;
-  // 4. The scene; nothing more runs when it fails.
-  if (!Init_Scene()) return;
+  if (s.GL_Window == 0) {
+    Show_Message_Box(Window_Class_Error_Text, "Error", Box_Icon::Error);
+    return false;
+  }
+  // 4. The scene; nothing more runs when it fails. A preview then shows its
+  // movie instead; a full-screen run has nothing to show and ends.
+  if (!Init_Scene()) {
+    if (s.Run_Mode_Preview || s.Run_Mode_Settings) return true;
+    std::fprintf(stderr, "glowsaver: the OpenGL window could not be set up\n");
+    return false;
+  }
   TLaunch_Form* launch = Host.Launch_Form;
   // 5. Full screen: the splash goes, the GL window comes to the front.
   if (s.Run_Mode_Fullscreen) {
@@ -155,6 +165,7 @@ void Render_Loop() {
     launch->Hide();
     launch->Close();
   }
+  return true;
 }
 
 intptr_t Fullscreen_Window_Proc(const Window_Message& m) {

@@ -13,7 +13,13 @@
 
 #include <cstdint>
 
-void Render_Loop();
+// The text of the box shown when the GL window cannot be created.
+inline constexpr const char* Window_Class_Error_Text = "Failed to register the window class!";
+
+// Runs the loop and its shutdown. False when no loop could run and the run
+// must end: the window could not be created (the box above has been shown)
+// or, in full screen, the GL could not be set up.
+bool Render_Loop();
 
 intptr_t Fullscreen_Window_Proc(const Window_Message& message);
 intptr_t Preview_Window_Proc(const Window_Message& message);

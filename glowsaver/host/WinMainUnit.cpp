@@ -140,8 +140,10 @@ bool Parse_Command_Line(const std::string& argument1, const std::string& argumen
   s.Preview_Parent_Window = 0;
   if (!argument2.empty()) {
     auto value = Parse_Integer(argument2);
-    if (!value) {
-      if (error) *error = "The window number \"" + argument2 + "\" is not a number.";
+    if (!value || *value < 0 || *value > 0xFFFFFFFFll) {
+      // One short line, whatever the argument holds.
+      std::string shown = argument2.size() > 24 ? argument2.substr(0, 24) + "..." : argument2;
+      if (error) *error = "the window number \"" + shown + "\" is not a number that fits a window handle.";
       return false;
     }
     s.Preview_Parent_Window = static_cast<Window_Handle>(static_cast<uint32_t>(*value));
@@ -159,6 +161,11 @@ bool Parse_Command_Line(const std::string& argument1, const std::string& argumen
   for (const auto& row : Table)
     if (word == row.Word) s.Run_Mode = row.Mode;
   return true;
+}
+
+bool Is_Password_Mode_Word(const std::string& argument1) {
+  std::string word = argument1.size() > 1 ? argument1.substr(1, 1) : argument1;
+  return word == "a" || word == "A";
 }
 
 bool Parse_Run_Options(const std::vector<std::string>& arguments, const char* screensaver_window,
@@ -282,10 +289,10 @@ void Set_Folders() {
   }
 }
 
+// A command line the program cannot run with: one line on stderr, exit code 2.
+// No box: the command line is the business of whoever started the program.
 [[noreturn]] void Fail_Start(const std::string& why) {
   std::fprintf(stderr, "glowsaver: %s\n", why.c_str());
-  if (dynamic_cast<Null_Display*>(&Desktop()) == nullptr)
-    Show_Message_Box(why, "Error", Box_Icon::Error);
   Halt_Process(2);
 }
 
@@ -307,11 +314,24 @@ int Glowsaver_Main(int argc, char** argv) {
   std::string error;
   bool options_ok = Parse_Run_Options(arguments, std::getenv("XSCREENSAVER_WINDOW"), Host.Options, remaining, &error);
 
-  // 1. The application object with its title.
-  if (auto qt = Make_Qt_Display(argc, argv, Application_Title))
+  // 1. The application object with its title. Without a display only the
+  // offscreen runs can go on (on headless GL) and the password mode, which
+  // shows nothing; every other run ends here with a clear word.
+  if (auto qt = Make_Qt_Display(argc, argv, Application_Title)) {
     Desktop_Use(std::move(qt));
-  else
-    std::fprintf(stderr, "glowsaver: no display; running without one\n");
+  } else if (options_ok && Host.Options.Offscreen) {
+    std::string why;
+    auto headless = Make_Egl_Display(&why);
+    if (!headless) {
+      std::fprintf(stderr, "glowsaver: no display, and no OpenGL without one: %s\n", why.c_str());
+      Halt_Process(1);
+    }
+    Desktop_Use(std::move(headless));
+  } else if (options_ok && !Is_Password_Mode_Word(remaining.empty() ? "" : remaining[0])) {
+    std::fprintf(stderr, "glowsaver: no display to draw on (DISPLAY is not set or cannot be opened); "
+                         "only --offscreen runs without one\n");
+    Halt_Process(1);
+  }
   if (!options_ok) Fail_Start(error);
   Deterministic_Start();
   Signals_Catch_Termination([](int) { Request_Termination(); });
@@ -346,6 +366,15 @@ int Glowsaver_Main(int argc, char** argv) {
     s.Run_Mode = "c";
   }
   if (s.Run_Mode == "FullScreen_from_SettingsPreview") s.Fullscreen_From_Settings = True32;
+  // A preview or -root run draws into a window of another program: without
+  // one that exists there is nothing to draw into, and the run ends at once.
+  if (!Host.Options.Offscreen && (s.Run_Mode == "p" || (Host.Options.Root && s.Run_Mode != "a"))) {
+    Window_Handle host = s.Run_Mode == "p" ? s.Preview_Parent_Window : Host.Options.Target_Window;
+    int w = 0, h = 0;
+    if (host == 0) Fail_Start("a preview needs the number of the window to draw into.");
+    if (!Desktop().Window_Size(host, w, h))
+      Fail_Start("there is no window " + std::to_string(host) + " to draw into.");
+  }
 
   // The preview ends at once when its parent disappears, even when the GUI
   // thread is stuck in a buffer swap.
@@ -384,5 +413,5 @@ int Glowsaver_Main(int argc, char** argv) {
     else if (Host.Launch_Form)
       Host.Launch_Form->Close();
   }
-  Halt_Process(0);
+  Halt_Process(Host.Exit_Code);
 }

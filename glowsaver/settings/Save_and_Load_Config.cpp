@@ -7,6 +7,7 @@
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Files.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -76,6 +77,39 @@ constexpr int32_t Skins_Packs = 6;
 // The song list line that holds the custom song.
 constexpr size_t Custom_Song_Line = 4;
 
+// ---- the ranges of the controls the keys stand for --------------------------
+// A settings file is text people edit: every number the reader takes is
+// brought into its control's range before anything uses it, and an index
+// into a table (skins pack, start skin, music item) outside its table counts
+// as a missing key.
+struct Value_Range {
+  int32_t Min, Max;
+};
+constexpr Value_Range Skins_Pack_Range{1, Skins_Packs};
+constexpr Value_Range TunVelo_Range{-50, 50};        // velocity * 100
+constexpr Value_Range Reverb_Range{0, 30};
+constexpr Value_Range Volume_Range{0, 100};
+constexpr Value_Range Equalizer_Range{0, 40};
+constexpr Value_Range Music_Item_Range{0, 6};        // random, four themes, custom, browse
+constexpr Value_Range Skins_Quanto_Range{1, 99};     // position and maximum, in skins
+constexpr Value_Range Start_Skin_Item_Range{0, 98};  // the 99 built-in skins
+constexpr Value_Range Gamma_Range{30, 150};          // percent
+constexpr Value_Range SkinChanger_Range{3, 300};     // seconds
+constexpr Value_Range PresetsChanger_Range{5, 300};  // seconds
+
+// A slider's stored position, pinned to the slider's range.
+int32_t Read_Position(const Ini_File& ini, std::string_view section, std::string_view key, int32_t def,
+                      Value_Range range) {
+  return std::clamp(ini.Read_Integer(section, key, def), range.Min, range.Max);
+}
+
+// A stored item of a table: outside the table it is as if the key were missing.
+int32_t Read_Item(const Ini_File& ini, std::string_view section, std::string_view key, int32_t def,
+                  Value_Range table) {
+  int32_t v = ini.Read_Integer(section, key, def);
+  return v < table.Min || v > table.Max ? def : v;
+}
+
 std::string Pack_Key(int n) { return std::string(Key::Pack_Head) + std::to_string(n) + std::string(Key::Pack_Tail); }
 
 // Installed-pack index of pack key N, or -1 when the key is missing or names
@@ -98,12 +132,27 @@ std::string File_Name_Part(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The five sound sliders, read the same way in both modes.
+void Read_Sound_Levels(const Ini_File& ini) {
+  auto& s = All;
+  s.Reverb_Level = Read_Position(ini, Form_Section, Key::TrackBar_Reverb, 20, Reverb_Range);
+  s.Volume_Level = Read_Position(ini, Form_Section, Key::TrackBar_Volume, 50, Volume_Range);
+  s.Equalizer1_Level = Read_Position(ini, Form_Section, Key::TrackBar_Equalizer1, 20, Equalizer_Range);
+  s.Equalizer2_Level = Read_Position(ini, Form_Section, Key::TrackBar_Equalizer2, 20, Equalizer_Range);
+  s.Equalizer3_Level = Read_Position(ini, Form_Section, Key::TrackBar_Equalizer3, 20, Equalizer_Range);
+}
+
 // ---- full-screen read -------------------------------------------------------------
 
 void Full_Screen_Read(const Ini_File& ini) {
   auto& s = All;
   auto check = [&](std::string_view key, int32_t def) { return ini.Read_Check(Form_Section, key, def); };
-  auto integer = [&](std::string_view key, int32_t def) { return ini.Read_Integer(Form_Section, key, def); };
+  auto position = [&](std::string_view key, int32_t def, Value_Range range) {
+    return Read_Position(ini, Form_Section, key, def, range);
+  };
+  auto item = [&](std::string_view key, int32_t def, Value_Range table) {
+    return Read_Item(ini, Form_Section, key, def, table);
+  };
 
   // The packs in use, in key order.
   int32_t k = 0;
@@ -128,15 +177,11 @@ void Full_Screen_Read(const Ini_File& ini) {
   }
   if (!check(Key::CheckBox_RandomVelo, 1)) {
     s.Random_Velocities = False32;
-    s.Tunnel_Velocity = static_cast<float>(integer(Key::TrackBar_TunVelo, 30)) / 100.0f;
+    s.Tunnel_Velocity = static_cast<float>(position(Key::TrackBar_TunVelo, 30, TunVelo_Range)) / 100.0f;
   }
 
-  s.Reverb_Level = integer(Key::TrackBar_Reverb, 20);
-  s.Volume_Level = integer(Key::TrackBar_Volume, 50);
-  s.Equalizer1_Level = integer(Key::TrackBar_Equalizer1, 20);
-  s.Equalizer2_Level = integer(Key::TrackBar_Equalizer2, 20);
-  s.Equalizer3_Level = integer(Key::TrackBar_Equalizer3, 20);
-  s.Music_Select_Index = integer(Key::ComboBox_SelectMusic, 0);
+  Read_Sound_Levels(ini);
+  s.Music_Select_Index = item(Key::ComboBox_SelectMusic, 0, Music_Item_Range);
 
   // Line 4 of the launch form's song list is the custom slot; by default the
   // fourth theme song again.
@@ -154,12 +199,12 @@ void Full_Screen_Read(const Ini_File& ini) {
   s.Wallpaper_On_Exit = To_Bool32(check(Key::CheckBox_Wallpaper_on_exit, 0));
   s.Use_Custom_JPEG = To_Bool32(ini.Read_Bool(Form_Section, Key::CheckBox_Use_Custom_JPEG, false));
 
-  if (!s.Skin_Packs_Selected) s.Skins_Quantity = integer(Key::TrackBar_Skins_Quanto_Position, 99);
-  s.Start_Skin_Number = Start_Skin_From(integer(Key::ComboBox_WatchSkins, 1));
+  if (!s.Skin_Packs_Selected) s.Skins_Quantity = position(Key::TrackBar_Skins_Quanto_Position, 99, Skins_Quanto_Range);
+  s.Start_Skin_Number = Start_Skin_From(item(Key::ComboBox_WatchSkins, 1, Start_Skin_Item_Range));
 
   s.Use_Custom_Gamma = To_Bool32(!check(Key::CheckBox_Default_Gamma, 0));
   if (s.Use_Custom_Gamma) {
-    double p = integer(Key::TrackBar_Gamma, 100);
+    double p = position(Key::TrackBar_Gamma, 100, Gamma_Range);
     s.Gamma_Factor = p <= 100 ? p / 100.0 : p * 1.3 / 100.0;
   }
 
@@ -176,10 +221,9 @@ void Full_Screen_Read(const Ini_File& ini) {
   if (check(Key::RadioButton_CycleSkin, 0)) s.No_Skin_Change_Per_Cycle = False32;
   if (check(Key::RadioButton_SkinsChanging, 0)) s.Skins_Change_Randomly = False32;
 
-  // Seconds to milliseconds; stored numbers are used as they are (32-bit wrap).
-  auto ms = [](int32_t seconds) { return static_cast<int32_t>(int64_t{seconds} * 1000); };
-  s.Skin_Change_Interval_Ms = s.Skins_Change_Randomly ? 0 : ms(integer(Key::TrackBar_SkinChanger, 5));
-  s.Presets_Change_Interval_Ms = s.Use_Presets_Cycle ? 0 : ms(integer(Key::TrackBar_PresetsChanger, 5));
+  s.Skin_Change_Interval_Ms = s.Skins_Change_Randomly ? 0 : position(Key::TrackBar_SkinChanger, 5, SkinChanger_Range) * 1000;
+  s.Presets_Change_Interval_Ms =
+      s.Use_Presets_Cycle ? 0 : position(Key::TrackBar_PresetsChanger, 5, PresetsChanger_Range) * 1000;
 }
 
 // ---- settings-mode read -------------------------------------------------------------
@@ -189,6 +233,12 @@ void Dialog_Read(const Ini_File& ini) {
   auto& d = Settings_Controls().Adjustment;
   auto check = [&](std::string_view key, int32_t def) { return ini.Read_Check(Form_Section, key, def); };
   auto integer = [&](std::string_view key, int32_t def) { return ini.Read_Integer(Form_Section, key, def); };
+  auto position = [&](std::string_view key, int32_t def, Value_Range range) {
+    return Read_Position(ini, Form_Section, key, def, range);
+  };
+  auto item = [&](std::string_view key, int32_t def, Value_Range table) {
+    return Read_Item(ini, Form_Section, key, def, table);
+  };
   auto set_check = [&](Check_Control& control, std::string_view key, int32_t def) {
     d.Set_Checked(control, check(key, def));
   };
@@ -200,7 +250,7 @@ void Dialog_Read(const Ini_File& ini) {
     s.Skin_Packs_Selected = True32;
   }
 
-  d.Set_Position(d.TrackBar_TunVelo, integer(Key::TrackBar_TunVelo, 25));
+  d.Set_Position(d.TrackBar_TunVelo, position(Key::TrackBar_TunVelo, 25, TunVelo_Range));
   s.Tunnel_Velocity = static_cast<float>(d.TrackBar_TunVelo.Position) / 100.0f;
 
   if (integer(Key::CheckBox_Show_Alien_Objects, 1) == 0) d.Set_Checked(d.CheckBox_Show_Alien_Objects, false);
@@ -219,19 +269,15 @@ void Dialog_Read(const Ini_File& ini) {
   d.CheckBox_Use_Custom_JPEG.Enabled = true;
   d.Set_Checked(d.CheckBox_Use_Custom_JPEG, ini.Read_Bool(Form_Section, Key::CheckBox_Use_Custom_JPEG, false));
 
-  d.Set_Position(d.TrackBar_SkinChanger, integer(Key::TrackBar_SkinChanger, 30));
-  d.Set_Position(d.TrackBar_PresetsChanger, integer(Key::TrackBar_PresetsChanger, 30));
-  d.Set_Position(d.TrackBar_Gamma, integer(Key::TrackBar_Gamma, 100));
+  d.Set_Position(d.TrackBar_SkinChanger, position(Key::TrackBar_SkinChanger, 30, SkinChanger_Range));
+  d.Set_Position(d.TrackBar_PresetsChanger, position(Key::TrackBar_PresetsChanger, 30, PresetsChanger_Range));
+  d.Set_Position(d.TrackBar_Gamma, position(Key::TrackBar_Gamma, 100, Gamma_Range));
 
-  s.Reverb_Level = integer(Key::TrackBar_Reverb, 20);
-  s.Volume_Level = integer(Key::TrackBar_Volume, 50);
-  s.Equalizer1_Level = integer(Key::TrackBar_Equalizer1, 20);
-  s.Equalizer2_Level = integer(Key::TrackBar_Equalizer2, 20);
-  s.Equalizer3_Level = integer(Key::TrackBar_Equalizer3, 20);
+  Read_Sound_Levels(ini);
 
-  d.Set_Max(d.TrackBar_Skins_Quanto, integer(Key::TrackBar_Skins_Quanto_MAX, 99));
+  d.Set_Max(d.TrackBar_Skins_Quanto, position(Key::TrackBar_Skins_Quanto_MAX, 99, Skins_Quanto_Range));
   d.Label_All.Caption = Label_All_Caption(d.TrackBar_Skins_Quanto.Max);
-  int32_t quantity = integer(Key::TrackBar_Skins_Quanto_Position, 99);
+  int32_t quantity = position(Key::TrackBar_Skins_Quanto_Position, 99, Skins_Quanto_Range);
   // The change handler runs once either way, so its caption shows the position.
   if (!d.Set_Position(d.TrackBar_Skins_Quanto, quantity) && d.TrackBar_Skins_Quanto.On_Change)
     d.TrackBar_Skins_Quanto.On_Change();
@@ -243,17 +289,17 @@ void Dialog_Read(const Ini_File& ini) {
   set_check(d.CheckBox_UseRandomSkins, Key::CheckBox_UseRandomSkins, 1);
   set_check(d.CheckBox_Wallpaper_on_exit, Key::CheckBox_Wallpaper_on_exit, 0);
 
-  s.Start_Skin_Number = Start_Skin_From(integer(Key::ComboBox_WatchSkins, 1));
+  s.Start_Skin_Number = Start_Skin_From(item(Key::ComboBox_WatchSkins, 1, Start_Skin_Item_Range));
   if (d.CheckBox_UseRandomSkins.Checked)
     d.Set_Item_Index(d.ComboBox_WatchSkins, RandInt(static_cast<int32_t>(d.ComboBox_WatchSkins.Items.size())));
   else
-    d.Set_Item_Index(d.ComboBox_WatchSkins, integer(Key::ComboBox_WatchSkins, 0));
+    d.Set_Item_Index(d.ComboBox_WatchSkins, item(Key::ComboBox_WatchSkins, 0, Start_Skin_Item_Range));
 
   s.Autoplay_In_Settings = To_Bool32(check(Key::CheckBox_Autoplay, 1));
   s.DSP_Rotate_On = To_Bool32(check(Key::CheckBox_Rotate, 0));
   s.DSP_Echo_On = To_Bool32(check(Key::CheckBox_Echo, 0));
   s.DSP_Flanger_On = To_Bool32(check(Key::CheckBox_Flanger, 0));
-  s.Music_Select_Index = integer(Key::ComboBox_SelectMusic, 0);
+  s.Music_Select_Index = item(Key::ComboBox_SelectMusic, 0, Music_Item_Range);
 
   std::string song = ini.Read_String(Form_Section, Key::Memo_of_Songs, "");
   if (!song.empty()) {
@@ -343,13 +389,15 @@ void Dialog_Write(Ini_File& ini) {
   integer(Key::TrackBar_Equalizer3, d.TrackBar_Equalizer3.Position);
 }
 
-// Replaces the file with what the procedure made of it; a refusal is shown
-// to the user and the file stays as it was.
+// Replaces the file with what the procedure made of it; on a refusal the
+// file stays as it was. The settings dialog shows the refusal in a box; the
+// end of a full-screen run only says so on stderr, since nothing may wait
+// for a click when the saver ends (a screensaver daemon is stopping it).
 void Write_Or_Report(const Ini_File& ini) {
   std::string reason;
   if (ini.Write_Back(&reason)) return;
-  std::fprintf(stderr, "settings: %s\n", reason.c_str());
-  Show_Message_Box(Ini_Write_Error_Text(ini.Path()), Write_Error_Caption, Box_Icon::Error);
+  std::fprintf(stderr, "settings: %s: %s\n", Ini_Write_Error_Text(ini.Path()).c_str(), reason.c_str());
+  if (All.Run_Mode_Settings) Show_Message_Box(Ini_Write_Error_Text(ini.Path()), Write_Error_Caption, Box_Icon::Error);
 }
 
 }  // namespace
@@ -361,7 +409,7 @@ void Load_Config() {
   if (s.Run_Mode_Preview) return;  // a preview keeps every initial value
   const Ini_File ini(Config_File_Path());
   Randomize();
-  s.Current_Skins_Pack = ini.Read_Integer(Pack_Section, Key::curr_Skins_Pack, Skins_Packs);
+  s.Current_Skins_Pack = Read_Item(ini, Pack_Section, Key::curr_Skins_Pack, Skins_Packs, Skins_Pack_Range);
   s.Current_UFO_Model = static_cast<uint8_t>(1 + RandInt(4));
   s.No_Music = To_Bool32(ini.Read_Check(Form_Section, Key::CheckBox_NoMusic, 0));
   if (s.Run_Mode_Fullscreen) Full_Screen_Read(ini);

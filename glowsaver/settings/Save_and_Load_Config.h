@@ -16,8 +16,14 @@
 // or copy stays between calls. So a write the system refuses (a read-only
 // file, a full disk, a folder that cannot be written) loses the changes of
 // that whole procedure, the keys written before the refusal included, and
-// leaves the file on disk exactly as it was, never a part of them; the user
-// sees "Unable to write to <path>" in an error box (caption "Error").
+// leaves the file on disk exactly as it was, never a part of them. In the
+// settings dialog the user sees "Unable to write to <path>" in an error box
+// (caption "Error"); at the end of a full-screen run the same text goes to
+// stderr once and the run ends without waiting for anyone.
+//
+// Every value the reader takes is brought into the range of the control it
+// stands for first, and an index into a table outside that table reads as a
+// missing key: a hand-edited file cannot make the saver misbehave.
 //
 // GUI thread only.
 #pragma once

@@ -326,6 +326,85 @@ TEST_F(Settings_File, A_Saver_Run_Moves_The_Skins_Pack_From_6_To_1_And_Writes_No
   EXPECT_TRUE(Display->Boxes.empty());
 }
 
+// A hand-edited file: every number lands in the range of its control, and
+// an index outside its table reads as a missing key.
+TEST_F(Settings_File, Out_Of_Range_Values_Land_In_Their_Controls_Range_In_Both_Modes) {
+  struct Case {
+    const char* Name;
+    std::string Key, Value;
+    std::function<void()> Check_Full_Screen;
+    std::function<void()> Check_Settings;
+  };
+  const Case cases[] = {
+      {"a negative skins quantity is the slider's minimum", "TrackBar_Skins_Quanto / Position", "-5",
+       [] { EXPECT_EQ(All.Skins_Quantity, 1); },
+       [] {
+         EXPECT_EQ(All.Skins_Quantity, 1);
+         EXPECT_EQ(Dialog().TrackBar_Skins_Quanto.Position, 1);
+       }},
+      {"a huge skins quantity is the slider's maximum", "TrackBar_Skins_Quanto / Position", "2147483647",
+       [] { EXPECT_EQ(All.Skins_Quantity, 99); }, [] { EXPECT_EQ(All.Skins_Quantity, 99); }},
+      {"a skins maximum of 0 is 1", "TrackBar_Skins_Quanto / MAX", "0", [] {},
+       [] { EXPECT_EQ(Dialog().TrackBar_Skins_Quanto.Max, 1); }},
+      {"a start skin below the list is the default", "ComboBox_WatchSkins / ItemIndex", "-7",
+       [] { EXPECT_EQ(All.Start_Skin_Number, 2); }, [] { EXPECT_EQ(All.Start_Skin_Number, 2); }},
+      {"a start skin past the list is the default", "ComboBox_WatchSkins / ItemIndex", "300",
+       [] { EXPECT_EQ(All.Start_Skin_Number, 2); }, [] { EXPECT_EQ(All.Start_Skin_Number, 2); }},
+      {"a music item past the list is random", "ComboBox_SelectMusic / ItemIndex", "9",
+       [] { EXPECT_EQ(All.Music_Select_Index, 0); }, [] { EXPECT_EQ(All.Music_Select_Index, 0); }},
+      {"Browse File... is an item of the list", "ComboBox_SelectMusic / ItemIndex", "6",
+       [] { EXPECT_EQ(All.Music_Select_Index, 6); }, [] { EXPECT_EQ(All.Music_Select_Index, 6); }},
+      {"a velocity past the slider", "TrackBar_TunVelo / Position", "-900",
+       [] { EXPECT_FLOAT_EQ(All.Tunnel_Velocity, -0.5f); },
+       [] { EXPECT_FLOAT_EQ(All.Tunnel_Velocity, -0.5f); }},
+      {"a volume past the slider", "TrackBar_Volume / Position", "1000", [] { EXPECT_EQ(All.Volume_Level, 100); },
+       [] { EXPECT_EQ(All.Volume_Level, 100); }},
+      {"a negative reverb", "TrackBar_Reverb / Position", "-1", [] { EXPECT_EQ(All.Reverb_Level, 0); },
+       [] { EXPECT_EQ(All.Reverb_Level, 0); }},
+      {"an equalizer past the slider", "TrackBar_Equalizer2 / Position", "41",
+       [] { EXPECT_EQ(All.Equalizer2_Level, 40); }, [] { EXPECT_EQ(All.Equalizer2_Level, 40); }},
+      {"a gamma below the slider", "TrackBar_Gamma / Position", "0", [] { EXPECT_DOUBLE_EQ(All.Gamma_Factor, 0.3); },
+       [] { EXPECT_EQ(Dialog().TrackBar_Gamma.Position, 30); }},
+      {"a negative skin change time", "TrackBar_SkinChanger / Position", "-2147483648",
+       [] { EXPECT_EQ(All.Skin_Change_Interval_Ms, 3000); },
+       [] { EXPECT_EQ(Dialog().TrackBar_SkinChanger.Position, 3); }},
+      {"a huge preset change time", "TrackBar_PresetsChanger / Position", "99999999",
+       [] { EXPECT_EQ(All.Presets_Change_Interval_Ms, 300000); },
+       [] { EXPECT_EQ(Dialog().TrackBar_PresetsChanger.Position, 300); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<Stored> form = {{c.Key, c.Value},
+                                {"CheckBox_RandomVelo / Cheked or Not", "0"},
+                                {"CheckBox_Default_Gamma / Cheked or Not", "0"},
+                                {"CheckBox_UsePresetsCycle / Cheked or Not", "0"},
+                                {"RadioButton_SkinsChanging / Cheked or Not", "1"},
+                                {"CheckBox_UseRandomSkins / Cheked or Not", "0"}};
+    Begin(Mode::Full_Screen);
+    Write_Config(form);
+    Load_Config();
+    c.Check_Full_Screen();
+    Begin(Mode::Settings);
+    Write_Config(form);
+    Load_Config();
+    c.Check_Settings();
+  }
+}
+
+// The skins-pack counter is an index into the six packs: outside them it is
+// the missing key's 6, and the run's end writes 1, never another stray number.
+TEST_F(Settings_File, A_Skins_Pack_Outside_The_Six_Reads_As_Missing) {
+  for (const char* stored : {"-3", "0", "7", "-2147483648", "0x7FFFFFFF"}) {
+    SCOPED_TRACE(stored);
+    Begin(Mode::Full_Screen);
+    Write_All(Path(), Pack_Header + "\r\ncurr_Skins_Pack=" + stored + "\r\n");
+    Load_Config();
+    EXPECT_EQ(All.Current_Skins_Pack, 6);
+    Save_Config();
+    EXPECT_EQ(Read_All(Path()), Pack_Header + "\r\ncurr_Skins_Pack=1\r\n");
+  }
+}
+
 TEST_F(Settings_File, Restore_Empties_Both_Sections_And_The_Next_Run_Reads_Defaults_Then_Writes_1) {
   Begin(Mode::Settings);
   Save_Config();  // Apply: a complete file
@@ -742,18 +821,21 @@ TEST_F(Settings_File, Apply_With_No_File_Writes_The_Design_Values) {
 
 // ---- refused and interrupted writes -------------------------------------------------
 
-TEST_F(Settings_File, A_Refused_Write_Shows_Unable_To_Write_And_Changes_Nothing) {
+// The dialog shows a refused write in a box; the end of a full-screen run
+// says so once on stderr and waits for no one. The file stays as it was.
+TEST_F(Settings_File, A_Refused_Write_Reports_Unable_To_Write_And_Changes_Nothing) {
   struct Case {
     const char* Name;
     std::function<void()> Prepare;  // makes the refusal real
     std::function<void()> Procedure;
+    bool Box;                       // shown in a box (else on stderr only)
   } cases[] = {
       {"Apply into a folder that is a regular file",
        [&] {
          Write_All(Folder.Path + "/blocker", "x");
          All.Install_Folder = Folder.Path + "/blocker/";
        },
-       [] { Save_Config(); }},
+       [] { Save_Config(); }, true},
       {"a saver run's exit with a read-only file",
        [&] {
          All.Run_Mode_Settings = False32;
@@ -761,13 +843,20 @@ TEST_F(Settings_File, A_Refused_Write_Shows_Unable_To_Write_And_Changes_Nothing)
          Write_Config({{"CheckBox_NoMusic / Cheked or Not", "1"}});
          chmod(Path().c_str(), 0444);
        },
-       [] { Save_Config(); }},
+       [] { Save_Config(); }, false},
+      {"a saver run's exit when the settings file is a folder",
+       [&] {
+         All.Run_Mode_Settings = False32;
+         All.Run_Mode_Fullscreen = True32;
+         std::filesystem::create_directory(Path());
+       },
+       [] { Save_Config(); }, false},
       {"Restore with a read-only file",
        [&] {
          Write_Config({{"CheckBox_NoMusic / Cheked or Not", "1"}});
          chmod(Path().c_str(), 0444);
        },
-       [] { Erase_Config_Sections(); }},
+       [] { Erase_Config_Sections(); }, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -776,14 +865,28 @@ TEST_F(Settings_File, A_Refused_Write_Shows_Unable_To_Write_And_Changes_Nothing)
     Display->Boxes.clear();
     c.Prepare();
     std::string path = Config_File_Path();
-    std::string before = Read_All(path);
+    bool was_folder = std::filesystem::is_directory(path);
+    std::string before = was_folder ? "" : Read_All(path);
+    testing::internal::CaptureStderr();
     c.Procedure();
-    ASSERT_EQ(Display->Boxes.size(), 1u);
-    EXPECT_EQ(Display->Boxes[0].Text, "Unable to write to " + path);
-    EXPECT_EQ(Display->Boxes[0].Caption, "Error");
-    EXPECT_EQ(Display->Boxes[0].Icon, Box_Icon::Error);
-    EXPECT_EQ(Read_All(path), before);
+    std::string err = testing::internal::GetCapturedStderr();
+    std::string text = "Unable to write to " + path;
+    if (c.Box) {
+      ASSERT_EQ(Display->Boxes.size(), 1u);
+      EXPECT_EQ(Display->Boxes[0].Text, text);
+      EXPECT_EQ(Display->Boxes[0].Caption, "Error");
+      EXPECT_EQ(Display->Boxes[0].Icon, Box_Icon::Error);
+    } else {
+      EXPECT_TRUE(Display->Boxes.empty());
+      ASSERT_NE(err.find(text), std::string::npos) << err;
+      EXPECT_EQ(err.find(text), err.rfind(text)) << "reported more than once:\n" << err;
+    }
+    if (was_folder)
+      EXPECT_TRUE(std::filesystem::is_directory(path));
+    else
+      EXPECT_EQ(Read_All(path), before);
     chmod(Path().c_str(), 0644);
+    std::filesystem::remove(Path());
   }
 }
 
