@@ -1,5 +1,11 @@
 #include "platform/Bmp_File.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -25,48 +31,133 @@ constexpr uint64_t Max_Pixels = 64ull * 1024 * 1024;
 
 } // namespace
 
+namespace {
+
+// Where the pixels of a bitmap file are and how to read them, from the head
+// of the file (its headers and palette) and the file's whole size.
+struct Bmp_Layout {
+  int32_t Width = 0;
+  int64_t Rows = 0;
+  bool Top_Down = false;
+  uint16_t Bits = 0;
+  uint64_t Stride = 0;      // bytes of one row in the file, padded to 4
+  uint64_t Data_Offset = 0; // where the first row in the file begins
+  uint32_t Colours = 0;     // palette entries (8-bit files)
+  size_t Palette_At = 0;    // offset of the palette in the head
+};
+
+// The reason, or nothing when the layout is sound. `head` holds at least the
+// headers and the palette; `file_size` is the size of the whole file, which
+// must hold every row. `max_pixels` bounds the picture (0: no bound).
+const char* Bmp_Parse(std::string_view head, uint64_t file_size, uint64_t max_pixels, Bmp_Layout& l) {
+  if (head.size() < 54 || head[0] != 'B' || head[1] != 'M') return "not a bitmap file";
+  l.Data_Offset = Get_U32(head, 10);
+  uint32_t header_size = Get_U32(head, 14);
+  if (header_size < 40 || 14 + uint64_t{header_size} > head.size()) return "bitmap header too short";
+  l.Width = static_cast<int32_t>(Get_U32(head, 18));
+  auto height = static_cast<int32_t>(Get_U32(head, 22));
+  l.Bits = Get_U16(head, 28);
+  uint32_t compression = Get_U32(head, 30);
+  l.Top_Down = height < 0;
+  l.Rows = l.Top_Down ? -int64_t{height} : height;
+  if (l.Width <= 0 || l.Rows <= 0 || l.Width > 65535 || l.Rows > 65535 ||
+      (max_pixels && uint64_t(l.Width) * uint64_t(l.Rows) > max_pixels))
+    return "bitmap size out of range";
+  if (!(compression == 0 || (compression == 3 && l.Bits == 32))) return "compressed bitmaps are not read";
+  if (l.Bits != 24 && l.Bits != 32 && l.Bits != 8) return "only 8-, 24- and 32-bit bitmaps are read";
+  l.Stride = (uint64_t(l.Width) * l.Bits / 8 + 3) / 4 * 4;
+  if (l.Data_Offset > file_size || l.Stride * uint64_t(l.Rows) > file_size - l.Data_Offset)
+    return "bitmap data is cut short";
+  l.Colours = l.Bits == 8 ? (Get_U32(head, 46) ? Get_U32(head, 46) : 256) : 0;
+  l.Palette_At = 14 + header_size;
+  if (l.Bits == 8 && (l.Colours > 256 || l.Palette_At + uint64_t{l.Colours} * 4 > std::min<uint64_t>(l.Data_Offset, head.size())))
+    return "bitmap palette is cut short";
+  return nullptr;
+}
+
+// Converts one file row into picture pixels, sampling source column
+// column[x] (in pixels) for each output column x.
+void Bmp_Convert_Row(const Bmp_Layout& l, std::string_view head, const char* src, const std::vector<uint32_t>& column,
+                     uint8_t* dst) {
+  const size_t out_bpp = l.Bits == 32 ? 4 : 3;
+  for (size_t x = 0; x < column.size(); ++x, dst += out_bpp) {
+    uint32_t sx = column[x];
+    if (l.Bits == 8) {
+      uint8_t index = static_cast<uint8_t>(src[sx]);
+      if (index >= l.Colours) index = 0;
+      std::memcpy(dst, head.data() + l.Palette_At + index * 4, 3);
+    } else {
+      std::memcpy(dst, src + size_t{sx} * out_bpp, out_bpp);
+    }
+  }
+}
+
+// Source index of each of `out` samples over `in` (out <= in): i * in / out.
+std::vector<uint32_t> Bmp_Samples(uint32_t out, uint32_t in) {
+  std::vector<uint32_t> at(out);
+  for (uint32_t i = 0; i < out; ++i) at[i] = static_cast<uint32_t>(uint64_t{i} * in / out);
+  return at;
+}
+
+} // namespace
+
 std::optional<Pixel_Picture> Bmp_Decode(std::string_view b, std::string* error) {
-  auto fail = [&](const char* why) -> std::optional<Pixel_Picture> {
+  Bmp_Layout l;
+  if (const char* why = Bmp_Parse(b, b.size(), Max_Pixels, l)) {
+    if (error) *error = why;
+    return std::nullopt;
+  }
+  Pixel_Picture p;
+  p.Width = l.Width;
+  p.Height = static_cast<int32_t>(l.Rows);
+  p.Bits_Per_Pixel = l.Bits == 32 ? 32 : 24;
+  p.Pixels.resize(static_cast<size_t>(p.Row_Bytes()) * p.Height);
+  std::vector<uint32_t> column = Bmp_Samples(static_cast<uint32_t>(l.Width), static_cast<uint32_t>(l.Width));
+  for (int64_t y = 0; y < l.Rows; ++y) {
+    int64_t file_row = l.Top_Down ? y : l.Rows - 1 - y;
+    Bmp_Convert_Row(l, b, b.data() + l.Data_Offset + file_row * l.Stride, column,
+                    &p.Pixels[static_cast<size_t>(y) * p.Row_Bytes()]);
+  }
+  return p;
+}
+
+std::optional<Pixel_Picture> Bmp_Read_File_Reduced(const std::string& path, int32_t max_width, int32_t max_height,
+                                                   std::string* error) {
+  auto fail = [&](const std::string& why) -> std::optional<Pixel_Picture> {
     if (error) *error = why;
     return std::nullopt;
   };
-  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return fail("not a bitmap file");
-  uint32_t data_offset = Get_U32(b, 10);
-  uint32_t header_size = Get_U32(b, 14);
-  if (header_size < 40 || 14 + uint64_t{header_size} > b.size()) return fail("bitmap header too short");
-  auto width = static_cast<int32_t>(Get_U32(b, 18));
-  auto height = static_cast<int32_t>(Get_U32(b, 22));
-  uint16_t bits = Get_U16(b, 28);
-  uint32_t compression = Get_U32(b, 30);
-  bool top_down = height < 0;
-  int64_t rows = top_down ? -int64_t{height} : height;
-  if (width <= 0 || rows <= 0 || uint64_t(width) * uint64_t(rows) > Max_Pixels) return fail("bitmap size out of range");
-  if (!(compression == 0 || (compression == 3 && bits == 32))) return fail("compressed bitmaps are not read");
-  if (bits != 24 && bits != 32 && bits != 8) return fail("only 8-, 24- and 32-bit bitmaps are read");
-  uint64_t stride = (uint64_t(width) * bits / 8 + 3) / 4 * 4;
-  if (data_offset > b.size() || stride * uint64_t(rows) > b.size() - data_offset) return fail("bitmap data is cut short");
-  uint32_t colours = bits == 8 ? (Get_U32(b, 46) ? Get_U32(b, 46) : 256) : 0;
-  size_t palette_at = 14 + header_size;
-  if (bits == 8 && (colours > 256 || palette_at + uint64_t{colours} * 4 > data_offset)) return fail("bitmap palette is cut short");
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(std::string("cannot open the file: ") + std::strerror(errno));
+  struct Closer {
+    int Fd;
+    ~Closer() { close(Fd); }
+  } closer{fd};
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail("not a regular file");
+  const uint64_t file_size = static_cast<uint64_t>(st.st_size);
+  // The headers and the palette are in the first few hundred bytes.
+  std::string head(static_cast<size_t>(std::min<uint64_t>(file_size, 64 * 1024)), '\0');
+  if (pread(fd, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size()))
+    return fail("cannot read the file");
+  Bmp_Layout l;
+  if (const char* why = Bmp_Parse(head, file_size, 0, l)) return fail(why);
 
   Pixel_Picture p;
-  p.Width = width;
-  p.Height = static_cast<int32_t>(rows);
-  p.Bits_Per_Pixel = bits == 32 ? 32 : 24;
+  p.Width = std::min(l.Width, std::max(max_width, 1));
+  p.Height = static_cast<int32_t>(std::min<int64_t>(l.Rows, std::max(max_height, 1)));
+  p.Bits_Per_Pixel = l.Bits == 32 ? 32 : 24;
   p.Pixels.resize(static_cast<size_t>(p.Row_Bytes()) * p.Height);
-  for (int64_t y = 0; y < rows; ++y) {
-    int64_t file_row = top_down ? y : rows - 1 - y;
-    const char* src = b.data() + data_offset + file_row * stride;
-    uint8_t* dst = &p.Pixels[static_cast<size_t>(y) * p.Row_Bytes()];
-    if (bits == 8) {
-      for (int32_t x = 0; x < width; ++x) {
-        uint8_t index = static_cast<uint8_t>(src[x]);
-        if (index >= colours) index = 0;
-        std::memcpy(dst + x * 3, b.data() + palette_at + index * 4, 3);
-      }
-    } else {
-      std::memcpy(dst, src, static_cast<size_t>(p.Row_Bytes()));
-    }
+  std::vector<uint32_t> column = Bmp_Samples(static_cast<uint32_t>(p.Width), static_cast<uint32_t>(l.Width));
+  std::vector<uint32_t> row = Bmp_Samples(static_cast<uint32_t>(p.Height), static_cast<uint32_t>(l.Rows));
+  std::string line(static_cast<size_t>(l.Stride), '\0');
+  for (int32_t y = 0; y < p.Height; ++y) {
+    int64_t sy = row[static_cast<size_t>(y)];
+    int64_t file_row = l.Top_Down ? sy : l.Rows - 1 - sy;
+    auto at = static_cast<off_t>(l.Data_Offset + static_cast<uint64_t>(file_row) * l.Stride);
+    if (pread(fd, line.data(), line.size(), at) != static_cast<ssize_t>(line.size()))
+      return fail("the bitmap's rows cannot be read");
+    Bmp_Convert_Row(l, head, line.data(), column, &p.Pixels[static_cast<size_t>(y) * p.Row_Bytes()]);
   }
   return p;
 }

@@ -71,6 +71,18 @@ std::optional<Pixel_Picture> Decode_Jpeg(std::span<const uint8_t> bytes, std::st
   return picture;
 }
 
+bool Jpeg_Picture_Size(std::span<const uint8_t> bytes, int32_t& width, int32_t& height) {
+  if (bytes.empty()) return false;
+  Tj_Handle tj(tjInitDecompress());
+  if (!tj) return false;
+  int w = 0, h = 0, subsampling = 0, colorspace = 0;
+  auto* data = const_cast<unsigned char*>(bytes.data());
+  if (tjDecompressHeader3(tj.get(), data, bytes.size(), &w, &h, &subsampling, &colorspace) != 0) return false;
+  width = w;
+  height = h;
+  return w > 0 && h > 0;
+}
+
 bool Picture_Set_Bits_Per_Pixel(Pixel_Picture& picture, int32_t bits_per_pixel) {
   if ((bits_per_pixel != 24 && bits_per_pixel != 32) || !Picture_Buffer_Matches(picture)) return false;
   if (picture.Bits_Per_Pixel == bits_per_pixel) return true;

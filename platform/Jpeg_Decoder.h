@@ -32,6 +32,10 @@ inline constexpr uint64_t Jpeg_Max_Picture_Bytes = 256ull << 20;
 std::optional<Pixel_Picture> Decode_Jpeg(std::span<const uint8_t> bytes, std::string* error = nullptr,
                                          int32_t bits_per_pixel = 24);
 
+// The width and height a JPEG file's header claims, without decoding it.
+// False when the bytes do not start with a readable JPEG header.
+bool Jpeg_Picture_Size(std::span<const uint8_t> bytes, int32_t& width, int32_t& height);
+
 // Sets a picture to 24 (blue, green, red) or 32 bits per pixel (blue, green,
 // red, alpha); going to 32 makes every alpha 255, going to 24 drops alpha.
 // A picture already in that format is left alone. False (picture unchanged)

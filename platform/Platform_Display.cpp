@@ -1,5 +1,7 @@
 #include "platform/Platform_Display.h"
 
+#include "platform/Platform_Process.h"
+
 #include <cstdio>
 
 namespace {
@@ -28,6 +30,9 @@ Box_Answer Show_Message_Box(const std::string& text, const std::string& caption,
                             Box_Buttons buttons) {
   std::fprintf(stderr, "message box \"%s\":\n%s\n", caption.c_str(), Box_Display_Text(text).c_str());
   std::fflush(stderr);
+  // A run that is being ended asks no one anything: the box is answered
+  // No (or OK) at once, as it is when the end comes while it is open.
+  if (Signals_Termination_Pending()) return buttons == Box_Buttons::Yes_No ? Box_Answer::No : Box_Answer::Ok;
   return Desktop().Message_Box(text, caption, icon, buttons);
 }
 

@@ -3,15 +3,18 @@
 #include "platform/Platform_Messages.h"
 
 #include <fcntl.h>
+#include <semaphore.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -27,6 +30,11 @@ struct Process_State {
   int Signal_Pipe[2] = {-1, -1};
   std::function<void(int)> Signal_Handler;
   int Signal_Poller = 0;
+  // The deadline watcher: the signal handler posts the semaphore, the thread
+  // waits out the deadline and then runs `Deadline`.
+  sem_t Deadline_Start;
+  std::function<void()> Deadline;
+  bool Deadline_Thread = false;
   std::map<Window_Handle, std::pair<int, int>> Listeners; // window -> socket, poller id
 };
 
@@ -35,12 +43,28 @@ Process_State& State() {
   return state;
 }
 
+// Set by the signal handler; lock-free, so reading it anywhere is safe.
+std::atomic<bool> Termination_Pending{false};
+
 void On_Signal(int number) {
   int saved = errno;
+  bool first = !Termination_Pending.exchange(true);
   unsigned char byte = static_cast<unsigned char>(number);
   ssize_t ignored = write(State().Signal_Pipe[1], &byte, 1);
   (void)ignored;
+  if (first && State().Deadline_Thread) sem_post(&State().Deadline_Start);
   errno = saved;
+}
+
+void Deadline_Watch() {
+  auto& s = State();
+  while (sem_wait(&s.Deadline_Start) != 0 && errno == EINTR) {
+  }
+  timespec pause{Signals_Deadline_Ms / 1000, (Signals_Deadline_Ms % 1000) * 1000000L};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+  if (s.Deadline) s.Deadline();
+  _exit(0);
 }
 
 socklen_t Make_Address(Window_Handle window, sockaddr_un& address) {
@@ -54,9 +78,18 @@ socklen_t Make_Address(Window_Handle window, sockaddr_un& address) {
 
 } // namespace
 
-void Signals_Catch_Termination(std::function<void(int)> handler) {
+bool Signals_Termination_Pending() { return Termination_Pending.load(); }
+
+void Signals_Catch_Termination(std::function<void(int)> handler, std::function<void()> deadline) {
   auto& s = State();
   s.Signal_Handler = std::move(handler);
+  if (deadline && !s.Deadline_Thread) {
+    s.Deadline = std::move(deadline);
+    if (sem_init(&s.Deadline_Start, 0, 0) == 0) {
+      s.Deadline_Thread = true;
+      std::thread(Deadline_Watch).detach();
+    }
+  }
   if (s.Signal_Pipe[0] < 0) {
     if (pipe2(s.Signal_Pipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
     s.Signal_Poller = Messages_Add_Poller([] {

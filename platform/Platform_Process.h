@@ -3,7 +3,8 @@
 //
 // Signals: SIGTERM and SIGINT (how XScreenSaver and its settings program end
 // a run) are caught and turned into a call of the given handler on the GUI
-// thread, at the next message pump, so the run ends the orderly way.
+// thread, at the next message pump, so the run ends the orderly way; a
+// watcher thread ends the process if that has not happened in time.
 //
 // Channel: a message for a window of another process (message 984 from a
 // full-screen run to the settings dialog that started it) travels as a
@@ -19,7 +20,16 @@
 #include <string>
 
 // Catches SIGTERM and SIGINT; `handler` gets the signal number on the GUI thread.
-void Signals_Catch_Termination(std::function<void(int)> handler);
+// `deadline` (may be empty) is the last resort: when the process still runs
+// Signals_Deadline_Ms after the first signal (the GUI thread is stuck in a
+// long decode, a buffer swap, a modal loop that does not look), it runs on a
+// watcher thread of its own and must end the process without the heap.
+void Signals_Catch_Termination(std::function<void(int)> handler, std::function<void()> deadline = {});
+// How long a run may take to end the orderly way after SIGTERM or SIGINT.
+inline constexpr int Signals_Deadline_Ms = 900;
+// True once SIGTERM or SIGINT has arrived (set by the signal handler itself,
+// so a modal loop that never pumps our queue can still look at it).
+bool Signals_Termination_Pending();
 
 // The socket name of a window handle (abstract namespace, no file).
 std::string Channel_Name(Window_Handle window);

@@ -3,6 +3,7 @@
 // services (message boxes, cursor, browser, movie control, text drawing).
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Keys.h"
+#include "platform/Platform_Process.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -54,6 +55,9 @@ constexpr uint32_t Msg_Parent_Resized = 0x8001;
 // destroyed; the child's procedure then gets WM_DESTROY directly (sent, not
 // queued, as the system sends it to a window being destroyed).
 constexpr uint32_t Msg_Parent_Destroyed = 0x8002;
+
+// How often an open message box looks for a termination signal, in ms.
+constexpr int Box_Signal_Poll_Ms = 50;
 
 intptr_t Size_LParam(int w, int h) { return static_cast<intptr_t>((h & 0xFFFF) << 16 | (w & 0xFFFF)); }
 
@@ -477,7 +481,15 @@ class Qt_Display : public Display_Backend {
     QMessageBox box(qt_icon, QString::fromStdString(caption), QString::fromStdString(Box_Display_Text(text)),
                     buttons == Box_Buttons::Yes_No ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // The box runs Qt's own loop, which never reads our queue: it looks for
+    // SIGTERM and SIGINT itself and closes as answered No when one came.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &box, [&box] {
+      if (Signals_Termination_Pending()) box.done(QMessageBox::No);
+    });
+    watch.start(Box_Signal_Poll_Ms);
     int answer = box.exec();
+    watch.stop();
     if (buttons == Box_Buttons::Ok) return Box_Answer::Ok;
     return answer == QMessageBox::Yes ? Box_Answer::Yes : Box_Answer::No;
   }

@@ -74,42 +74,53 @@ bool Resource_Module::Has(std::string_view type, std::string_view name) const {
   return Index_.count(Resource_Module_Key(type, name)) != 0;
 }
 
-std::optional<std::vector<uint8_t>> Resource_Module::Read(std::string_view type, std::string_view name) const {
+std::optional<std::vector<uint8_t>> Resource_Module::Read(std::string_view type, std::string_view name,
+                                                          std::string* error) const {
+  auto fail = [&](const std::string& why) -> std::optional<std::vector<uint8_t>> {
+    if (error != nullptr) *error = std::string(type) + "/" + std::string(name) + ": " + why;
+    return std::nullopt;
+  };
   const auto found = Index_.find(Resource_Module_Key(type, name));
-  if (found == Index_.end()) return std::nullopt;
+  if (found == Index_.end()) return fail("no such entry");
   const zip_uint64_t index = Entries_[found->second].Index;
 
   zip_stat_t stat;
   zip_stat_init(&stat);
-  if (zip_stat_index(Archive_, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) return std::nullopt;
+  if (zip_stat_index(Archive_, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0)
+    return fail("the entry's size cannot be read");
+  if (stat.size > Resource_Entry_Max_Bytes)
+    return fail("the entry claims " + std::to_string(stat.size) + " bytes, more than a resource may hold");
 
   zip_file_t* file = zip_fopen_index(Archive_, index, 0);
-  if (file == nullptr) return std::nullopt;
+  if (file == nullptr) return fail("the entry cannot be opened");
 
   // Read to the end of the entry: the zip library checks the CRC only once
   // the last byte has been delivered. The buffer grows with what really
-  // arrives, so a damaged directory that claims a huge size costs nothing.
+  // arrives, so a damaged directory that claims a huge size costs nothing,
+  // and reading stops as soon as more arrives than the entry claims (the
+  // stated size is within the cap, so an entry that inflates without end
+  // never gets past it).
   std::vector<uint8_t> bytes;
   constexpr size_t Chunk = 64 * 1024;
-  bool failed = false;
+  bool damaged = false;
   for (;;) {
     const size_t used = bytes.size();
     bytes.resize(used + Chunk);
     const zip_int64_t got = zip_fread(file, bytes.data() + used, Chunk);
     if (got < 0) {
-      failed = true;
+      damaged = true;
       bytes.resize(used);
       break;
     }
     bytes.resize(used + static_cast<size_t>(got));
     if (got == 0) break;
     if (bytes.size() > stat.size) {
-      failed = true;
+      damaged = true;
       break;
     }
   }
-  if (zip_fclose(file) != 0) failed = true;
-  if (failed || bytes.size() != stat.size) return std::nullopt;
+  if (zip_fclose(file) != 0) damaged = true;
+  if (damaged || bytes.size() != stat.size) return fail("the entry is damaged");
   return bytes;
 }
 

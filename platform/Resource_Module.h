@@ -15,7 +15,9 @@
 //
 // A damaged archive never takes the program down: Open reports why it could
 // not read the file, and Read gives no bytes for an entry whose data is
-// truncated or fails its checksum.
+// truncated or fails its checksum. Nor does a hostile one: an entry larger
+// than Resource_Entry_Max_Bytes, by the archive's word or by what it inflates
+// to, is refused like a damaged one before it can fill the memory.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,10 @@
 
 struct zip; // the archive handle of the zip library
 
+// The largest entry a module may hold: far above any picture, movie or text
+// the programs load (their pictures are a few megabytes at most).
+inline constexpr uint64_t Resource_Entry_Max_Bytes = 64ull << 20;
+
 class Resource_Module {
  public:
   // Opens a module file; returns null and sets *error (if given) to a readable reason when
@@ -38,8 +44,10 @@ class Resource_Module {
   Resource_Module& operator=(const Resource_Module&) = delete;
 
   bool Has(std::string_view type, std::string_view name) const;
-  // Whole entry; std::nullopt when absent or unreadable (a damaged entry).
-  std::optional<std::vector<uint8_t>> Read(std::string_view type, std::string_view name) const;
+  // Whole entry; std::nullopt when absent or unreadable (a damaged entry, or
+  // one past Resource_Entry_Max_Bytes). *error, when given, says which.
+  std::optional<std::vector<uint8_t>> Read(std::string_view type, std::string_view name,
+                                           std::string* error = nullptr) const;
   std::vector<std::string> Names(std::string_view type) const; // names (as stored) of one type, archive order
   const std::string& Path() const;
 

@@ -15,9 +15,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -102,16 +103,28 @@ void Plan_Custom_Skins(Plan& plan) {
   int loaded = 0;
   for (const auto& file : files) {
     if (loaded >= s.Skins_Quantity || loaded >= static_cast<int>(s.Skin_Bitmaps.size())) break;
-    std::ifstream in(file, std::ios::binary);
+    // Read when the job runs, and no larger than the settings dialog would
+    // have made it: a huge picture costs no more than a converted one.
     Decode_Job job;
     job.Name = file.string();
-    job.Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    job.File = file.string();
+    job.Max_Width = job.Max_Height = Custom_Skin_Max_Side;
     job.Bmp = true;
     job.Slot = &s.Skin_Bitmaps[loaded++];
     plan.Jobs.push_back(std::move(job));
   }
   s.Skins_Quantity = loaded;
   s.Progress_Step = static_cast<uint8_t>(s.Skins_Quantity == 1 ? 50 : 100 / (s.Skins_Quantity + 1));
+}
+
+// An add-on pack that cannot be used: the pack's message, the reinstall
+// page on Yes, and the end of the process.
+[[noreturn]] void Report_Pack_Error(const std::string& file, const std::string& why) {
+  std::fprintf(stderr, "glowsaver: skin pack: %s\n", why.c_str());
+  if (Show_Message_Box(Pack_Load_Error_Text(file), "Confirm", Box_Icon::Question, Box_Buttons::Yes_No) ==
+      Box_Answer::Yes)
+    Open_Reinstall_Page();
+  Halt_Process(0);
 }
 
 // The checked add-on packs, each fitted to 384 x 384.
@@ -122,16 +135,19 @@ void Plan_Pack_Skins(Plan& plan) {
     const std::string& file = s.Skin_Pack_Files[k];
     std::string error;
     auto pack = Resource_Module::Open(s.Plugins_Folder + file, &error);
-    if (!pack) {
-      std::fprintf(stderr, "glowsaver: skin pack: %s\n", error.c_str());
-      if (Show_Message_Box(Pack_Load_Error_Text(file), "Confirm", Box_Icon::Question, Box_Buttons::Yes_No) ==
-          Box_Answer::Yes)
-        Open_Reinstall_Page();
-      Halt_Process(0);
-    }
+    if (!pack) Report_Pack_Error(file, error);
     for (int t = 1; t <= s.Skin_Pack_Sizes[k] && loaded < static_cast<int>(s.Skin_Bitmaps.size()); ++t) {
-      Decode_Job& job = plan.Add(*pack, Skin_Prefix + Resource_Number(t), &s.Skin_Bitmaps[loaded++]);
+      // A picture the pack lacks, or one that is damaged or too large, is
+      // the pack's fault: its own message, as for a pack that cannot load.
+      std::string name = Skin_Prefix + Resource_Number(t);
+      auto bytes = pack->Read("JPEG", name, &error);
+      if (!bytes) Report_Pack_Error(file, error);
+      Decode_Job job;
+      job.Name = name + " in " + file;
+      job.Bytes = std::move(*bytes);
+      job.Slot = &s.Skin_Bitmaps[loaded++];
       job.Fit_Width = job.Fit_Height = 384;
+      plan.Jobs.push_back(std::move(job));
     }
   }
   s.Skins_Quantity = loaded;
@@ -167,7 +183,9 @@ void Run_Job(Decode_Job& job, bool* ok) {
   // A picture that is not fitted (fitting makes a 24-bit picture) is decoded
   // straight into 32 bits; the mirrors keep the format.
   std::optional<Pixel_Picture> picture;
-  if (job.Bmp || job.Fit_Width > 0)
+  if (!job.File.empty())
+    picture = Bmp_Read_File_Reduced(job.File, job.Max_Width, job.Max_Height);
+  else if (job.Bmp || job.Fit_Width > 0)
     picture = Decode_Picture(job.Bytes, job.Bmp);
   else
     picture = Decode_Jpeg(job.Bytes, nullptr, 32);
@@ -197,14 +215,51 @@ std::optional<Pixel_Picture> Decode_Picture(const std::vector<uint8_t>& bytes, b
   return Decode_Jpeg(bytes);
 }
 
+uint64_t Decode_Job_Cost(const Decode_Job& job) {
+  uint64_t w = 0, h = 0;
+  if (!job.File.empty()) {
+    // Read reduced: at most the bound (without one, as much as the budget).
+    if (job.Max_Width <= 0 || job.Max_Height <= 0) return Decode_Memory_Budget;
+    w = static_cast<uint64_t>(job.Max_Width);
+    h = static_cast<uint64_t>(job.Max_Height);
+  } else if (int32_t jw = 0, jh = 0; !job.Bmp && Jpeg_Picture_Size(job.Bytes, jw, jh)) {
+    w = static_cast<uint64_t>(jw);
+    h = static_cast<uint64_t>(jh);
+  } else {
+    // A BMP decodes to about its own size; bytes that are no picture fail early.
+    return job.Bytes.size() * 2;
+  }
+  uint64_t picture = w * h * 4;
+  uint64_t cost = job.Bytes.size() + 2 * picture; // decoded, then set to 32 bits
+  if (job.Fit_Width > 0) cost += static_cast<uint64_t>(job.Fit_Width) * static_cast<uint64_t>(job.Fit_Height) * 8;
+  if (job.Mirror_Tile) cost += 4 * picture;
+  return cost;
+}
+
 bool Run_Decode_Jobs(std::vector<Decode_Job>& jobs, std::string* failed) {
   std::vector<char> ok(jobs.size(), 0);
   std::atomic<size_t> next{0};
+  // The budget: a job starts when what is in flight leaves room for it, or
+  // when nothing is in flight (a job larger than the budget runs alone).
+  std::mutex budget_lock;
+  std::condition_variable budget_freed;
+  uint64_t in_flight = 0;
   auto worker = [&] {
     for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+      const uint64_t cost = Decode_Job_Cost(jobs[i]);
+      {
+        std::unique_lock<std::mutex> hold(budget_lock);
+        budget_freed.wait(hold, [&] { return in_flight == 0 || in_flight + cost <= Decode_Memory_Budget; });
+        in_flight += cost;
+      }
       bool good = false;
       Run_Job(jobs[i], &good);
       ok[i] = good;
+      {
+        std::lock_guard<std::mutex> hold(budget_lock);
+        in_flight -= cost;
+      }
+      budget_freed.notify_all();
     }
   };
   unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);

@@ -5,6 +5,9 @@
 // with every random draw in its place; the pictures are then decoded, fitted,
 // mirror-tiled and set to 32 bits per pixel on all cores, each job writing
 // only its own slot, so slots, order and draws are those of a plain loader.
+// Add-on packs and custom pictures come from anywhere: their pictures are
+// bounded (the packs' entries by the resource module's cap, custom bitmaps
+// reduced as they are read) and the jobs in flight share a memory budget.
 // Called by the launch form; GUI thread (the jobs run on worker threads and
 // touch nothing shared).
 #pragma once
@@ -21,10 +24,23 @@
 // when the bytes are not a picture.
 std::optional<Pixel_Picture> Decode_Picture(const std::vector<uint8_t>& bytes, bool bmp = false);
 
+// The largest side of a custom skin, in pixels: the settings dialog converts
+// the user's pictures to at most this, and a larger bitmap put into the
+// custom folder by hand is reduced to it as it is read.
+inline constexpr int32_t Custom_Skin_Max_Side = 1024;
+
+// Pictures being decoded at once may hold at most this many bytes between
+// them (one larger picture is decoded alone), so that many large pictures
+// cannot multiply the memory by the number of cores.
+inline constexpr uint64_t Decode_Memory_Budget = 384ull << 20;
+
 // One picture to decode and what becomes of it.
 struct Decode_Job {
   std::string Name;             // for messages: resource name or file path
   std::vector<uint8_t> Bytes;   // the encoded picture
+  std::string File;             // or: a BMP file read (reduced) when the job runs
+  int Max_Width = 0;            // reduce a BMP file to at most this size (0: keep)
+  int Max_Height = 0;
   bool Bmp = false;             // BMP file rather than JPEG
   int Fit_Width = 0;            // fit to this size first (0: keep)
   int Fit_Height = 0;
@@ -33,9 +49,12 @@ struct Decode_Job {
   std::unique_ptr<Pixel_Picture>* Slot = nullptr; // where the 32-bit result goes
 };
 
-// Runs the jobs on all cores. False when a picture does not decode; *failed
-// names it.
+// Runs the jobs on all cores, within Decode_Memory_Budget. False when a
+// picture does not decode; *failed names it.
 bool Run_Decode_Jobs(std::vector<Decode_Job>& jobs, std::string* failed);
+// The bytes a job holds at its peak: the decoded picture and what the fitting
+// or the mirror tiling makes of it.
+uint64_t Decode_Job_Cost(const Decode_Job& job);
 
 // The two-digit resource number: 7 gives "07", 46 gives "46", 123 gives "123".
 std::string Resource_Number(int n);

@@ -334,7 +334,9 @@ int Glowsaver_Main(int argc, char** argv) {
   }
   if (!options_ok) Fail_Start(error);
   Deterministic_Start();
-  Signals_Catch_Termination([](int) { Request_Termination(); });
+  // SIGTERM and SIGINT end the run the orderly way; a run that has not ended
+  // in time (stuck decoding or in a driver) is ended by the deadline.
+  Signals_Catch_Termination([](int) { Request_Termination(); }, [] { Halt_Process(0); });
 
   // 2. Seed the random generator from the clock.
   Randomize();

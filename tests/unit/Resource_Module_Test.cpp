@@ -242,6 +242,44 @@ TEST_F(Resource_Module_Fixture, Damaged_Entry_Reads_As_Nothing_And_Spares_The_Ot
   }
 }
 
+// An entry past the size cap is refused like a damaged one, whether the
+// archive says so or only the inflating data shows it, and the others stay
+// readable. The lie is made by editing the sizes of a small entry in both
+// its local header and the central directory.
+TEST_F(Resource_Module_Fixture, An_Entry_Past_The_Size_Cap_Is_Refused_Before_It_Fills_The_Memory) {
+  // Zeros deflate to almost nothing: 80 MB inflate from about 80 kB.
+  const std::vector<uint8_t> zeros(static_cast<size_t>(Resource_Entry_Max_Bytes) + (16 << 20), 0);
+  const fs::path honest = Write_Module("honest.dtexx", {{"JPEG/Texx_01", zeros, true},
+                                                         {"JPEG/Texx_02", Bytes_Of("small"), false}});
+  ASSERT_LT(fs::file_size(honest), 1u << 20);
+  std::string error;
+  auto module = Resource_Module::Open(honest.string(), &error);
+  ASSERT_NE(module, nullptr) << error;
+  EXPECT_EQ(module->Read("JPEG", "Texx_01", &error), std::nullopt);
+  EXPECT_NE(error.find("more than a resource may hold"), std::string::npos) << error;
+  EXPECT_EQ(module->Read("JPEG", "Texx_02"), Bytes_Of("small"));
+
+  // The same data claiming to be 1000 bytes: reading stops at the claim.
+  std::vector<uint8_t> file = Read_File(honest);
+  const std::string name = "JPEG/Texx_01";
+  int edited = 0;
+  for (auto at = std::search(file.begin(), file.end(), name.begin(), name.end()); at != file.end();
+       at = std::search(at + 1, file.end(), name.begin(), name.end())) {
+    const size_t n = static_cast<size_t>(at - file.begin());
+    // Local header: uncompressed size 8 bytes before the name's length
+    // field (offset 22 of 30); central header: offset 24 of 46.
+    const size_t size_at = file[n - 30] == 'P' && file[n - 29] == 'K' && file[n - 28] == 3 ? n - 30 + 22 : n - 46 + 24;
+    file[size_at] = 0xE8, file[size_at + 1] = 0x03, file[size_at + 2] = 0, file[size_at + 3] = 0;
+    ++edited;
+  }
+  ASSERT_EQ(edited, 2);
+  Write_File(Folder_ / "lying.dtexx", file);
+  module = Resource_Module::Open((Folder_ / "lying.dtexx").string(), &error);
+  ASSERT_NE(module, nullptr) << error;
+  EXPECT_EQ(module->Read("JPEG", "Texx_01"), std::nullopt);
+  EXPECT_EQ(module->Read("JPEG", "Texx_02"), Bytes_Of("small"));
+}
+
 // The movies of the generated library, as the preview fallback and the About
 // page play them.
 TEST(Resource_Library_Movies, Every_Movie_Is_A_Looping_320x240_Animation) {

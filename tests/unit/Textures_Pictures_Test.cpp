@@ -4,7 +4,10 @@
 
 #include "glowsaver/scene/Picture_Mirrors.h"
 #include "glowsaver/scene/TexturesUnit.h"
+#include "platform/Bmp_File.h"
 #include "platform/Jpeg_Decoder.h"
+
+#include "Unit_Test_Support.h"
 
 #include <array>
 #include <cstdint>
@@ -90,6 +93,51 @@ TEST(Fit_Bitmap_WxH, A_Larger_Picture_Is_Stretched_By_Dropping_And_Repeating_Row
     for (int y = 0; y < c.Fit_H; ++y)
       for (int x = 0; x < c.Fit_W; ++x)
         ASSERT_EQ(At(fitted, x, y), colour(x * c.W / c.Fit_W, y * c.H / c.Fit_H)) << "at " << x << ", " << y;
+  }
+}
+
+// A bitmap file larger than the bound is read reduced, with the same
+// samples the fitting takes from the whole picture, without loading it whole.
+TEST(Bmp_Read_File_Reduced, Keeps_The_Samples_The_Fitting_Takes_And_Reads_Only_Sound_Files) {
+  struct Case {
+    const char* Name;
+    int W, H;
+    int Want_W, Want_H;
+  };
+  const Case cases[] = {
+      {"wider than the bound", 1500, 40, 1024, 40},
+      {"taller than the bound", 30, 2100, 30, 1024},
+      {"both sides", 1300, 1100, 1024, 1024},
+      {"within the bound stays whole", 300, 200, 300, 200},
+  };
+  Scratch_Folder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Pixel_Picture source = Make_Picture(c.W, c.H, 24, [](int x, int y) {
+      return Bgr{static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 3), static_cast<uint8_t>(x + y)};
+    });
+    std::vector<uint8_t> bmp = Bmp_Encode(source);
+    std::string path = folder.Path + "/picture.bmp";
+    Write_All(path, std::string(bmp.begin(), bmp.end()));
+    std::string error;
+    auto reduced = Bmp_Read_File_Reduced(path, 1024, 1024, &error);
+    ASSERT_TRUE(reduced) << error;
+    EXPECT_EQ(reduced->Width, c.Want_W);
+    EXPECT_EQ(reduced->Height, c.Want_H);
+    auto whole = Bmp_Decode(std::string_view(reinterpret_cast<const char*>(bmp.data()), bmp.size()));
+    ASSERT_TRUE(whole);
+    Pixel_Picture fitted = Fit_Bitmap_WxH(c.Want_W, c.Want_H, *whole);
+    ASSERT_EQ(fitted.Width, reduced->Width);
+    EXPECT_TRUE(fitted.Pixels == reduced->Pixels);
+  }
+  // A file cut short in its rows, and one that is no bitmap, are refused.
+  std::vector<uint8_t> bmp = Bmp_Encode(Make_Picture(64, 64, 24, Position));
+  Write_All(folder.Path + "/cut.bmp", std::string(bmp.begin(), bmp.begin() + 2000));
+  Write_All(folder.Path + "/text.bmp", "not a picture at all, but long enough to hold a header of 54 bytes.....");
+  for (const char* name : {"/cut.bmp", "/text.bmp", "/missing.bmp"}) {
+    std::string error;
+    EXPECT_FALSE(Bmp_Read_File_Reduced(folder.Path + name, 1024, 1024, &error)) << name;
+    EXPECT_FALSE(error.empty()) << name;
   }
 }
 
