@@ -154,8 +154,12 @@ class Egl_Display : public Display_Backend {
       return false;
     }
     // No surface is ever made: any surface type will do.
-    const EGLint wanted[] = {EGL_SURFACE_TYPE, 0,           EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
-                             EGL_GREEN_SIZE,   8,           EGL_BLUE_SIZE,       8,              EGL_NONE};
+    const EGLint wanted[] = {EGL_SURFACE_TYPE,    0,
+                             EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                             EGL_RED_SIZE,        8,
+                             EGL_GREEN_SIZE,      8,
+                             EGL_BLUE_SIZE,       8,
+                             EGL_NONE};
     EGLint count = 0;
     if (!eglChooseConfig(Display_, wanted, &Config_, 1, &count) || count < 1) {
       *error = Egl_Error_Text("no EGL configuration for desktop OpenGL");

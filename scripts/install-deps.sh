@@ -11,6 +11,10 @@ packages=(
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libjpeg62-turbo-dev libturbojpeg0-dev fonts-dejavu-core
   # running without a display, and the end-to-end tests
   xvfb xauth xdotool imagemagick x11-utils
+  # GL contexts without an X server (EGL on Mesa)
+  libegl-dev libegl-mesa0
+  # the fuzz targets (libFuzzer) and the sanitizer runtimes clang links
+  clang-14 libfuzzer-14-dev libclang-rt-14-dev
 )
 
 missing=()

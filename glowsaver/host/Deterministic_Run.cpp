@@ -61,6 +61,10 @@ void Deterministic_Before_Swap(Window_Handle window) {
     return;
   }
   QImage image(picture.Pixels.data(), picture.Width, picture.Height, picture.Row_Bytes(), QImage::Format_RGB32);
+  // The same file with or without an application object (which sets the
+  // screen's resolution): 96 dots per inch.
+  image.setDotsPerMeterX(3780);
+  image.setDotsPerMeterY(3780);
   Make_Folders(Host.Options.Save_Folder);
   if (!image.save(QString::fromStdString(path), "PNG")) {
     std::fprintf(stderr, "glowsaver: could not write %s\n", path.c_str());

@@ -1,10 +1,16 @@
 // The show as the deterministic mode draws it (fixed seed, virtual clock,
-// keys pressed after chosen frames, offscreen at 320x240, Mesa llvmpipe under
-// an Xvfb of the test's own), at known moments: the star-burst intro, the
-// tinted fade-in, the plain tube, a skin cross-fade, texture generation and
-// the whirlpool. Each frame, reduced to 80x60 by 4x4 averages, is compared
-// with a small reference picture in reference/; a few properties that matter
-// are checked on the full frame as well.
+// keys pressed after chosen frames, offscreen at 320x240, Mesa llvmpipe), at
+// known moments: the star-burst intro, the tinted fade-in, the plain tube, a
+// skin cross-fade, texture generation and the whirlpool. Each frame, reduced
+// to 80x60 by 4x4 averages, is compared with a small reference picture in
+// reference/; a few properties that matter are checked on the full frame as
+// well.
+//
+// The same moments are drawn two ways: through Qt under an Xvfb of the
+// test's own, and with no display at all (DISPLAY and QT_QPA_PLATFORM unset),
+// where the program draws on surfaceless EGL. Both are held to the same
+// references and tolerance, so the references prove that the headless
+// pictures are the ones drawn under X.
 //
 // Tolerance: on the machine that made the references the frames are the same
 // bit for bit (the run is deterministic). The averages absorb what another
@@ -14,9 +20,10 @@
 // Outlier_Levels in any channel.
 //
 // When the show or the assets change on purpose, make new references with
-// GLOWSAVER_UPDATE_REFERENCES=1 (they are written into the source tree) and
-// look at them before committing. A failing comparison leaves the frame and
-// its reduced picture in the build folder (show-frames-actual/).
+// GLOWSAVER_UPDATE_REFERENCES=1 (the Xvfb way writes them into the source
+// tree; the headless way, which runs after it, still compares) and look at
+// them before committing. A failing comparison leaves the frame and its
+// reduced picture in the build folder (show-frames-actual/<way>/).
 #include <gtest/gtest.h>
 
 #include "E2e_Support.h"
@@ -28,6 +35,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -128,22 +136,28 @@ std::vector<Moment> Moments() {
   };
 }
 
-class Show_Frames : public ::testing::Test {
+// A way for the offscreen run to reach OpenGL.
+struct Way {
+  const char* Name;
+  bool Xvfb; // true: Qt on an Xvfb of the test's own; false: no display at all
+};
+
+const Way Ways[] = {{"Xvfb", true}, {"No_Display", false}};
+
+// GoogleTest names the parameter by this (and CTest's test name carries it).
+void PrintTo(const Way& way, std::ostream* out) { *out << way.Name; }
+
+class Show_Frames : public ::testing::TestWithParam<Way> {
  protected:
-  static void SetUpTestSuite() {
-    Server = std::make_unique<Xvfb_Server>(640, 480);
-    Home = std::make_unique<Temp_Folder>();
-  }
-  static void TearDownTestSuite() {
-    Home.reset();
-    Server.reset();
+  void SetUp() override {
+    if (GetParam().Xvfb) Server = std::make_unique<Xvfb_Server>(640, 480);
   }
 
   // Runs the saver in deterministic mode until `last`, saving `frames`; the
   // run gets an install folder of its own so no settings file of an earlier
   // run changes its skins.
-  static std::map<int, QImage> Run_Saver(const std::string& run, const std::vector<int>& frames) {
-    const fs::path root = fs::path(Home->Path()) / run;
+  std::map<int, QImage> Run_Saver(const std::string& run, const std::vector<int>& frames) {
+    const fs::path root = fs::path(Home.Path()) / run;
     const std::string store = (root / "keys.ini").string();
     Make_Own_Install_Folder((root / "install").string(), store);
     std::string list;
@@ -153,10 +167,12 @@ class Show_Frames : public ::testing::Test {
       last = std::max(last, n);
     }
     const fs::path saved = root / "frames";
+    // An empty value removes the variable from the child's environment.
     Child_Process saver(Tree_Folder() + "/glowsaver",
                         {"--seed", "7", "--frames", std::to_string(last), "--offscreen", "--size", "320x240",
                          "--press", Presses.at(run), "--save-frames", list, "--save-dir", saved.string(), "/s"},
-                        {{"DISPLAY", Server->Display_Name()},
+                        {{"DISPLAY", Server ? Server->Display_Name() : ""},
+                         {"QT_QPA_PLATFORM", ""},
                          {"LIBGL_ALWAYS_SOFTWARE", "1"},
                          {"GLOWSAVER_KEY_STORE", store},
                          {"XDG_CONFIG_HOME", (root / "config").string()},
@@ -174,21 +190,22 @@ class Show_Frames : public ::testing::Test {
       std::snprintf(name, sizeof name, "frame-%06d.png", n);
       QImage image((saved / name).string().c_str());
       if (image.isNull())
-        ADD_FAILURE() << run << ": frame " << n << " was not saved";
+        ADD_FAILURE() << run << ": frame " << n << " was not saved\n" << saver.Stderr();
       else
         images[n] = image.convertToFormat(QImage::Format_RGB888);
     }
     return images;
   }
 
-  static inline std::unique_ptr<Xvfb_Server> Server;
-  static inline std::unique_ptr<Temp_Folder> Home;
+  std::unique_ptr<Xvfb_Server> Server; // only for the Xvfb way
+  Temp_Folder Home;
 };
 
-TEST_F(Show_Frames, Known_Moments_Look_As_Their_References) {
-  const bool update = std::getenv("GLOWSAVER_UPDATE_REFERENCES") != nullptr;
+TEST_P(Show_Frames, Known_Moments_Look_As_Their_References) {
+  // Only the Xvfb way makes references; the headless way is held to them.
+  const bool update = std::getenv("GLOWSAVER_UPDATE_REFERENCES") != nullptr && GetParam().Xvfb;
   const fs::path references = GLOWSAVER_REFERENCE_DIR;
-  const fs::path actual = fs::path(GLOWSAVER_ACTUAL_DIR);
+  const fs::path actual = fs::path(GLOWSAVER_ACTUAL_DIR) / GetParam().Name;
   std::map<std::string, std::vector<int>> wanted;
   for (const Moment& m : Moments()) wanted[m.Run].push_back(m.Frame);
   wanted["show"].push_back(1300); // the fade-in's untinted comparison
@@ -221,5 +238,8 @@ TEST_F(Show_Frames, Known_Moments_Look_As_Their_References) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, Show_Frames, ::testing::ValuesIn(Ways),
+                         [](const ::testing::TestParamInfo<Way>& way) { return std::string(way.param.Name); });
 
 } // namespace
