@@ -378,6 +378,7 @@ Child_Process::~Child_Process() {
 
 bool Child_Process::Check_Ended(bool block) {
     if (Ended_) return true;
+    Sample_Peak_Memory();
     siginfo_t info{};
     int flags = WEXITED | WNOWAIT | (block ? 0 : WNOHANG);
     if (waitid(P_PID, static_cast<id_t>(Pid_), &info, flags) != 0 || info.si_pid != Pid_) {
@@ -386,6 +387,23 @@ bool Child_Process::Check_Ended(bool block) {
     Ended_ = true;
     Exit_Code_ = info.si_code == CLD_EXITED ? info.si_status : -info.si_status;
     return true;
+}
+
+void Child_Process::Sample_Peak_Memory() {
+    // VmHWM is the process's own high-water mark; it is gone once the
+    // process has ended, so every look while it runs keeps the largest.
+    std::ifstream status("/proc/" + std::to_string(Pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            Peak_Memory_Kb_ = std::max(Peak_Memory_Kb_, std::atoll(line.c_str() + 6));
+            break;
+        }
+    }
+}
+
+long long Child_Process::Peak_Memory_Kb() const {
+    return Peak_Memory_Kb_;
 }
 
 int Child_Process::Pid() const {

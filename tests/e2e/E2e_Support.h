@@ -80,9 +80,14 @@ public:
     std::string Stderr();
     // True when the stderr text contains `text` within `timeout_ms`.
     bool Wait_Stderr_Contains(const std::string& text, int timeout_ms);
+    // The largest peak resident memory (kB) seen while the process ran: it
+    // is looked at every time Wait_Exit, Running or Signal checks on it.
+    long long Peak_Memory_Kb() const;
 
 private:
     bool Check_Ended(bool block);
+    void Sample_Peak_Memory();
+    long long Peak_Memory_Kb_ = 0;
 
     std::unique_ptr<Temp_Folder> Folder_;
     int Pid_ = -1;
