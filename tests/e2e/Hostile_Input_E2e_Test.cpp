@@ -379,7 +379,9 @@ TEST_F(Hostile_Input, Huge_And_Crowded_Packs_Load_Within_Bounds) {
 
 // ---- The resource library and the custom folder.
 
-TEST_F(Hostile_Input, A_Library_Without_A_Picture_Reports_It_And_Sigterm_Ends_The_Box) {
+// The missing picture is reported; then the run ends, whether the box is
+// answered or SIGTERM comes while it is open, instead of leaving the splash.
+TEST_F(Hostile_Input, A_Library_Without_A_Picture_Reports_It_And_The_Run_Ends) {
     // A copy of the library without the background picture.
     const fs::path library = fs::path(Home.Path()) / "ServiceFullSet.bioTarvik";
     fs::copy_file(fs::path(Tree_Folder()) / Resource_Library, library);
@@ -389,8 +391,31 @@ TEST_F(Hostile_Input, A_Library_Without_A_Picture_Reports_It_And_Sigterm_Ends_Th
     ASSERT_GE(index, 0);
     zip_delete(archive, static_cast<zip_uint64_t>(index));
     ASSERT_EQ(zip_close(archive), 0);
-    auto saver = Start({}, Own_Install("", library));
-    Expect_Box_Then_Sigterm_Ends_It(*saver, "Resource BCKGRND not found");
+    for (bool answer : {true, false}) {
+        SCOPED_TRACE(answer ? "the box answered" : "SIGTERM while the box is open");
+        Temp_Folder home;
+        Home_Override = home.Path();
+        auto saver = Start({}, Own_Install("", library));
+        if (!answer) {
+            Expect_Box_Then_Sigterm_Ends_It(*saver, "Resource BCKGRND not found");
+        } else {
+            ASSERT_TRUE(saver->Wait_Stderr_Contains("Resource BCKGRND not found", Show_Ms)) << Output(*saver);
+            std::optional<Window> box;
+            ASSERT_TRUE(Wait_Until(
+                [&] {
+                    for (Window w : Find_Windows_By_Name(X, Saver_Title, true))
+                        if (Window_Geometry(X, w).Width < Server.Width()) box = w;
+                    return box.has_value();
+                },
+                Show_Ms));
+            Focus_Window(Server, *box);
+            Send_Key(Server, "Return");
+            ASSERT_TRUE(saver->Wait_Exit(End_Ms)) << "the answered box left the run waiting\n" << Output(*saver);
+            EXPECT_EQ(saver->Exit_Code(), 0) << Output(*saver);
+        }
+        EXPECT_FALSE(fs::exists(Settings_File())) << "a run that never showed wrote its settings";
+        Home_Override.clear();
+    }
 }
 
 TEST_F(Hostile_Input, Huge_Custom_Pictures_Are_Reduced_And_The_Run_Stays_Small) {

@@ -30,6 +30,12 @@ class Test_Display : public Null_Display {
  public:
   std::function<void(int swaps)> On_Swap;
   std::function<void(Window_Handle)> On_Destroy;
+  bool Refuse_Windows = false; // window creation fails, as it can on a broken display
+  Window_Handle Create_Top_Level_Window(const std::string& title, int x, int y, int w, int h, bool topmost,
+                                        bool full_screen, Window_Proc proc) override {
+    if (Refuse_Windows) return 0;
+    return Null_Display::Create_Top_Level_Window(title, x, y, w, h, topmost, full_screen, std::move(proc));
+  }
   void Gl_Swap_Buffers(Window_Handle w) override {
     Null_Display::Gl_Swap_Buffers(w);
     if (On_Swap) On_Swap(Swaps);
@@ -103,6 +109,25 @@ TEST_F(Loop, Esc_Ends_The_Loop_At_The_End_Of_The_Next_Frame) {
   EXPECT_EQ(Screen->Swaps, 2);
   EXPECT_TRUE(Host.Terminated) << "the launch form closed and ended the application";
   EXPECT_EQ(All.GL_Window, 0) << "the full-screen window is destroyed";
+}
+
+// A window that cannot be made is said in the box the program has for it,
+// and no loop runs; a run whose start fails like that, or whose loading fails
+// (here: no resource library), ends the application from the launch form's
+// timer instead of waiting behind its splash, and writes no settings.
+TEST_F(Loop, A_Window_That_Cannot_Be_Made_Or_A_Failed_Loading_Ends_The_Run) {
+  Screen->Refuse_Windows = true;
+  EXPECT_FALSE(Render_Loop());
+  ASSERT_EQ(Screen->Boxes.size(), 1u);
+  EXPECT_EQ(Screen->Boxes[0].Text, "Failed to register the window class!");
+  EXPECT_EQ(Screen->Boxes[0].Caption, "Error");
+  EXPECT_EQ(Screen->Boxes[0].Icon, Box_Icon::Error);
+  EXPECT_EQ(Screen->Swaps, 0);
+
+  Screen->Boxes.clear();
+  Host.Launch_Form->Main_POOL_TimerTimer();
+  EXPECT_TRUE(Host.Terminated);
+  EXPECT_FALSE(std::filesystem::exists(Install_Folder + "/Config.navigator"));
 }
 
 TEST_F(Loop, A_Key_Tapped_Between_Two_Frames_Still_Acts_Once) {
