@@ -436,6 +436,42 @@ TEST_F(Hostile_Input, Huge_Custom_Pictures_Are_Reduced_And_The_Run_Stays_Small) 
     EXPECT_LT(saver->Peak_Memory_Kb(), 400 * 1024);
 }
 
+// ---- SIGTERM, whatever the run is doing.
+
+TEST_F(Hostile_Input, Sigterm_Ends_A_Run_Within_A_Second_In_Every_State) {
+    struct Case {
+        const char* Name;
+        bool Big_Pack;  // nine pictures of 9000 x 9000 make the loading long
+        std::function<bool(Child_Process&)> Reached;  // true once the run is in that state
+    };
+    const Case cases[] = {
+        {"start-up", false, [](Child_Process&) { return true; }},
+        {"splash and loading", true,
+         [&](Child_Process& saver) {
+             return Wait_Until([&] { return !Find_Windows_By_Name(X, Saver_Title, true).empty(); }, Show_Ms) &&
+                    saver.Running();
+         }},
+        {"render loop", false, [&](Child_Process& saver) { return Wait_Fullscreen_Window(saver).has_value(); }},
+    };
+    const std::string big = Plain_Jpeg(9000, 9000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Temp_Folder home;
+        Home_Override = home.Path();
+        auto env = Own_Install(c.Big_Pack ? Form_Section + "\r\n" + Use_First_Pack : "");
+        if (c.Big_Pack) {
+            std::vector<Zip_Entry> entries;
+            for (int i = 1; i <= 9; ++i) entries.push_back(Stored("JPEG/Texx_0" + std::to_string(i), big));
+            Write_Zip(Plugins() / Pack_File, entries);
+        }
+        auto saver = Start({}, env);
+        ASSERT_TRUE(c.Reached(*saver)) << Output(*saver);
+        saver->Signal(SIGTERM);
+        EXPECT_TRUE(saver->Wait_Exit(Sigterm_With_Box_Ms)) << "still running 1 s after SIGTERM\n" << Output(*saver);
+        Home_Override.clear();
+    }
+}
+
 // ---- The command line and the screensaver daemon.
 
 TEST_F(Hostile_Input, A_Window_Number_Of_A_Hundred_Thousand_Digits_Gets_One_Short_Line) {
