@@ -26,6 +26,23 @@ std::string Box_Display_Text(const std::string& text) {
   return shown;
 }
 
+void Picture_From_Gl_Pixels(const std::vector<uint8_t>& rgba, int w, int h, Pixel_Picture& picture) {
+  picture.Width = w;
+  picture.Height = h;
+  picture.Bits_Per_Pixel = 32;
+  picture.Pixels.resize(rgba.size());
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* src = &rgba[static_cast<size_t>(h - 1 - y) * w * 4];
+    uint8_t* dst = &picture.Pixels[static_cast<size_t>(y) * w * 4];
+    for (int x = 0; x < w; ++x) {
+      dst[x * 4 + 0] = src[x * 4 + 2];
+      dst[x * 4 + 1] = src[x * 4 + 1];
+      dst[x * 4 + 2] = src[x * 4 + 0];
+      dst[x * 4 + 3] = src[x * 4 + 3];
+    }
+  }
+}
+
 Box_Answer Show_Message_Box(const std::string& text, const std::string& caption, Box_Icon icon,
                             Box_Buttons buttons) {
   std::fprintf(stderr, "message box \"%s\":\n%s\n", caption.c_str(), Box_Display_Text(text).c_str());

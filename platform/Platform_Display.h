@@ -110,6 +110,10 @@ void Desktop_Use(std::unique_ptr<Display_Backend> backend);
 // original system's did; this is the text with line feeds instead.
 std::string Box_Display_Text(const std::string& text);
 
+// The picture of w x h pixels that glReadPixels gave as RGBA rows bottom up:
+// rows top down, bytes blue, green, red, alpha (what Gl_Read_Back_Buffer gives).
+void Picture_From_Gl_Pixels(const std::vector<uint8_t>& rgba, int w, int h, Pixel_Picture& picture);
+
 // Shows a message box and writes its text to stderr as well, so a run without
 // a person in front of it still tells what happened.
 Box_Answer Show_Message_Box(const std::string& text, const std::string& caption, Box_Icon icon,

@@ -308,20 +308,7 @@ class Egl_Display : public Display_Backend {
     std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
     Calls_.Pixel_Storei(GL_PACK_ALIGNMENT, 1);
     Calls_.Read_Pixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    picture.Width = w;
-    picture.Height = h;
-    picture.Bits_Per_Pixel = 32;
-    picture.Pixels.resize(rgba.size());
-    for (int y = 0; y < h; ++y) {
-      const uint8_t* src = &rgba[static_cast<size_t>(h - 1 - y) * w * 4];
-      uint8_t* dst = &picture.Pixels[static_cast<size_t>(y) * w * 4];
-      for (int x = 0; x < w; ++x) {
-        dst[x * 4 + 0] = src[x * 4 + 2];
-        dst[x * 4 + 1] = src[x * 4 + 1];
-        dst[x * 4 + 2] = src[x * 4 + 0];
-        dst[x * 4 + 3] = src[x * 4 + 3];
-      }
-    }
+    Picture_From_Gl_Pixels(rgba, w, h, picture);
     return true;
   }
 
