@@ -140,26 +140,66 @@ Ini_File::Ini_File(std::string path) : Path_(std::move(path)) {
     if (end == std::string::npos) end = bytes.size();
     std::string line = bytes.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    Lines_.push_back(std::move(line));
+    Insert_Line(Lines_.size(), std::move(line));
     start = end + 1;
   }
 }
 
+Ini_File::Line_Parse Ini_File::Parse_Line(std::string_view line) {
+  Line_Parse parse;
+  auto offset = [&](std::string_view part) { return static_cast<size_t>(part.data() - line.data()); };
+  if (auto name = Header_Name(line)) {
+    parse.Header = true;
+    parse.Name_At = offset(*name);
+    parse.Name_Size = name->size();
+  } else if (auto key = Parse_Key_Line(line)) {
+    parse.Key = true;
+    parse.Name_At = offset(key->Key);
+    parse.Name_Size = key->Key.size();
+    parse.Value_At = offset(key->Value);
+    parse.Value_Size = key->Value.size();
+  }
+  return parse;
+}
+
+std::string_view Ini_File::Name_Of(size_t line) const {
+  return std::string_view(Lines_[line]).substr(Parsed_[line].Name_At, Parsed_[line].Name_Size);
+}
+
+std::string_view Ini_File::Value_Of(size_t line) const {
+  return std::string_view(Lines_[line]).substr(Parsed_[line].Value_At, Parsed_[line].Value_Size);
+}
+
+void Ini_File::Set_Line(size_t at, std::string text) {
+  Parsed_[at] = Parse_Line(text);
+  Lines_[at] = std::move(text);
+}
+
+void Ini_File::Insert_Line(size_t at, std::string text) {
+  Parsed_.insert(Parsed_.begin() + static_cast<std::ptrdiff_t>(at), Parse_Line(text));
+  Lines_.insert(Lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(text));
+}
+
+void Ini_File::Erase_Lines(size_t first, size_t end) {
+  Parsed_.erase(Parsed_.begin() + static_cast<std::ptrdiff_t>(first), Parsed_.begin() + static_cast<std::ptrdiff_t>(end));
+  Lines_.erase(Lines_.begin() + static_cast<std::ptrdiff_t>(first), Lines_.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
 int Ini_File::Find_Section(std::string_view section) const {
   for (size_t i = 0; i < Lines_.size(); ++i)
-    if (auto name = Header_Name(Lines_[i]); name && Same_Name(*name, section)) return static_cast<int>(i);
+    if (Parsed_[i].Header && Same_Name(Name_Of(i), section)) return static_cast<int>(i);
   return -1;
 }
 
 int Ini_File::Section_End(int header) const {
-  int i = header + 1;
-  while (i < static_cast<int>(Lines_.size()) && !Header_Name(Lines_[i])) ++i;
-  return i;
+  size_t i = static_cast<size_t>(header) + 1;
+  while (i < Lines_.size() && !Parsed_[i].Header) ++i;
+  return static_cast<int>(i);
 }
 
 int Ini_File::Find_Key(int header, std::string_view key) const {
   for (int i = header + 1, end = Section_End(header); i < end; ++i)
-    if (auto line = Parse_Key_Line(Lines_[i]); line && Same_Name(line->Key, key)) return i;
+    if (Parsed_[static_cast<size_t>(i)].Key && Same_Name(Name_Of(static_cast<size_t>(i)), key)) return i;
   return -1;
 }
 
@@ -168,7 +208,7 @@ std::optional<std::string> Ini_File::Find_Value(std::string_view section, std::s
   if (header < 0) return std::nullopt;
   int at = Find_Key(header, key);
   if (at < 0) return std::nullopt;
-  return std::string(Parse_Key_Line(Lines_[at])->Value);
+  return std::string(Value_Of(static_cast<size_t>(at)));
 }
 
 bool Ini_File::Section_Exists(std::string_view section) const { return Find_Section(section) >= 0; }
@@ -201,20 +241,20 @@ void Ini_File::Write_String(std::string_view section, std::string_view key, std:
   value = value.substr(0, value.find_first_of("\r\n"));
   int header = Find_Section(section);
   if (header < 0) {
-    Lines_.push_back("[" + std::string(section) + "]");
-    Lines_.push_back(std::string(key) + "=" + std::string(value));
+    Insert_Line(Lines_.size(), "[" + std::string(section) + "]");
+    Insert_Line(Lines_.size(), std::string(key) + "=" + std::string(value));
     return;
   }
   if (int at = Find_Key(header, key); at >= 0) {
     // Keep the key as the file spells it.
-    std::string spelled(Parse_Key_Line(Lines_[at])->Key);
-    Lines_[at] = spelled + "=" + std::string(value);
+    std::string spelled(Name_Of(static_cast<size_t>(at)));
+    Set_Line(static_cast<size_t>(at), spelled + "=" + std::string(value));
     return;
   }
   // After the last line of the section that is not blank.
   int insert = Section_End(header);
-  while (insert > header + 1 && Trim(Lines_[insert - 1]).empty()) --insert;
-  Lines_.insert(Lines_.begin() + insert, std::string(key) + "=" + std::string(value));
+  while (insert > header + 1 && Trim(Lines_[static_cast<size_t>(insert - 1)]).empty()) --insert;
+  Insert_Line(static_cast<size_t>(insert), std::string(key) + "=" + std::string(value));
 }
 
 void Ini_File::Write_Integer(std::string_view section, std::string_view key, int32_t value) {
@@ -227,7 +267,7 @@ void Ini_File::Write_Bool(std::string_view section, std::string_view key, bool v
 
 void Ini_File::Erase_Section(std::string_view section) {
   for (int header = Find_Section(section); header >= 0; header = Find_Section(section))
-    Lines_.erase(Lines_.begin() + header, Lines_.begin() + Section_End(header));
+    Erase_Lines(static_cast<size_t>(header), static_cast<size_t>(Section_End(header)));
 }
 
 std::string Ini_File::Text() const {

@@ -9,7 +9,8 @@
 // When a section or key appears twice, the first one counts.
 //
 // One object is one pass over one file: the constructor reads the whole
-// file, the Read_ and Write_ calls work on the copy in memory, Write_Back
+// file and parses each line once (what it is, where its name and value lie),
+// the Read_ and Write_ calls work on the copy in memory, Write_Back
 // replaces the file with the copy in one crash-safe step (the old file stays
 // whole until the new one is complete on disk). Nothing is kept open and
 // nothing is cached between objects: make one, use it, drop it.
@@ -90,8 +91,27 @@ class Ini_File {
   // The value of a key, when the section and key exist.
   std::optional<std::string> Find_Value(std::string_view section, std::string_view key) const;
 
+  // What a line is, parsed once when the line is set: lookups compare names
+  // without parsing every line again for every key.
+  struct Line_Parse {
+    bool Header = false;   // a "[Name]" line
+    bool Key = false;      // a "Key=Value" line
+    size_t Name_At = 0;    // the section's or key's name: offset and length in the line
+    size_t Name_Size = 0;
+    size_t Value_At = 0;   // a key's value, without its quotes: offset and length in the line
+    size_t Value_Size = 0;
+  };
+  static Line_Parse Parse_Line(std::string_view line);
+  std::string_view Name_Of(size_t line) const;
+  std::string_view Value_Of(size_t line) const;
+  // Every change of Lines_ goes through these, which keep Parsed_ beside it.
+  void Set_Line(size_t at, std::string text);
+  void Insert_Line(size_t at, std::string text);
+  void Erase_Lines(size_t first, size_t end);
+
   std::string Path_;
   std::vector<std::string> Lines_;  // without line ends
+  std::vector<Line_Parse> Parsed_;  // one per line of Lines_
   bool Unreadable_ = false;         // the file exists but its bytes could not be read
   std::string Read_Error_;          // why, in the system's words
 };

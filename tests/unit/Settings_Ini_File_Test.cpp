@@ -133,6 +133,39 @@ TEST_F(Ini_File_Test, New_Keys_End_Their_Section_New_Sections_End_The_File_Old_K
             "[A]\r\nx=9\r\ny=2\r\nnew=-4\r\n\r\n[B]\r\nz=3\r\nflag=1\r\n[C]\r\noff=0\r\npath=/a b/c.mp3\r\n");
 }
 
+TEST_F(Ini_File_Test, Reads_See_The_Writes_Made_Before_Them) {
+  Write_All(Path, "[A]\r\nx=1\r\n[B]\r\ny=2\r\n");
+  struct Case {
+    const char* Name;
+    std::function<void(Ini_File&)> Edit;
+    const char* Section;
+    const char* Key;
+    const char* Expected;  // Read_String with the default "default"
+  } cases[] = {
+      {"a key changed in place", [](Ini_File& ini) { ini.Write_String("A", "x", "9"); }, "A", "X", "9"},
+      {"a key added to its section", [](Ini_File& ini) { ini.Write_Integer("A", "z", 5); }, "a", "Z", "5"},
+      {"a new section and key", [](Ini_File& ini) { ini.Write_Bool("C", "on", true); }, "c", "ON", "1"},
+      {"a key added before the next section's keys",
+       [](Ini_File& ini) { ini.Write_String("A", "y", "from A"); }, "B", "y", "2"},
+      {"a value that looks like a header stays a value",
+       [](Ini_File& ini) { ini.Write_String("A", "x", "[B]"); }, "A", "x", "[B]"},
+      {"an erased section is gone with its keys", [](Ini_File& ini) { ini.Erase_Section("a"); }, "A", "x", "default"},
+      {"the section after an erased one keeps its keys", [](Ini_File& ini) { ini.Erase_Section("A"); }, "B", "y",
+       "2"},
+      {"a section written again after its erasure",
+       [](Ini_File& ini) {
+         ini.Erase_Section("B");
+         ini.Write_String("B", "y", "back");
+       },
+       "B", "y", "back"},
+  };
+  for (const auto& c : cases) {
+    Ini_File ini(Path);
+    c.Edit(ini);
+    EXPECT_EQ(ini.Read_String(c.Section, c.Key, "default"), c.Expected) << c.Name;
+  }
+}
+
 TEST_F(Ini_File_Test, Erase_Section_Removes_Every_Section_Of_That_Name_With_Its_Keys) {
   Write_All(Path, "[Keep]\r\nk=1\r\n[Gone]\r\ng=1\r\n\r\n[Keep2]\r\nk2=2\r\n[GONE]\r\ng=2\r\n");
   Ini_File ini(Path);
