@@ -47,8 +47,7 @@ std::optional<Pixel_Picture> Decode_Jpeg(std::span<const uint8_t> bytes, std::st
     return std::nullopt;
   }
   const uint64_t pixel_bytes = static_cast<uint64_t>(bits_per_pixel / 8);
-  if (width <= 0 || height <= 0 ||
-      static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * pixel_bytes > Jpeg_Max_Picture_Bytes) {
+  if (width <= 0 || height <= 0 || static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > Jpeg_Max_Pixels) {
     Set_Error(error, "JPEG: picture size " + std::to_string(width) + " x " + std::to_string(height) +
                          " is out of range");
     return std::nullopt;

@@ -5,7 +5,7 @@
 // down, bytes blue, green, red), decoding straight into the picture's own
 // buffer with libjpeg-turbo. Damaged data never takes the program down: a
 // corrupt or truncated file, one that only warns (a premature end of data),
-// or one that claims a picture larger than Jpeg_Max_Picture_Bytes gives no
+// or one that claims a picture larger than Jpeg_Max_Pixels gives no
 // picture and a readable reason.
 //
 // Called by the asset loader, the settings dialog's preview skin and the
@@ -20,10 +20,11 @@
 #include <span>
 #include <string>
 
-// Largest decoded picture accepted (bytes of pixels): 256 MiB, a 9000 x 9000
-// photograph at 24 bits per pixel. Headers claiming more are refused before
-// anything is allocated.
-inline constexpr uint64_t Jpeg_Max_Picture_Bytes = 256ull << 20;
+// Largest decoded picture accepted, in pixels: 256 MiB at 24 bits per pixel,
+// a 9000 x 9000 photograph, whichever pixel format is asked for (so a file is
+// accepted or refused the same way on every path). Headers claiming more are
+// refused before anything is allocated.
+inline constexpr uint64_t Jpeg_Max_Pixels = (256ull << 20) / 3;
 
 // Decodes a JPEG file. bits_per_pixel 24 gives blue, green, red; 32 gives
 // blue, green, red, 255 at once (the same as decoding to 24 and then

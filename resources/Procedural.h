@@ -24,8 +24,11 @@ constexpr float Tau = 2.0f * Pi;
 // ---- scalar helpers ---------------------------------------------------------
 
 inline int Floor_Int(float x) {
-  const int i = static_cast<int>(x);
-  return i - (x < static_cast<float>(i) ? 1 : 0);
+  // Outside the int range, and for NaN (a diverging iteration), the result is
+  // what the processor's conversion gives, INT_MIN, without the undefined
+  // behaviour of converting such a float; the pictures stay as they were.
+  const int i = (x > -2147483648.0f && x < 2147483648.0f) ? static_cast<int>(x) : INT32_MIN;
+  return static_cast<int>(static_cast<int64_t>(i) - (x < static_cast<float>(i) ? 1 : 0));
 }
 inline float Fract(float x) { return x - static_cast<float>(Floor_Int(x)); }
 inline float Clamp(float x, float lo, float hi) { return x < lo ? lo : (x > hi ? hi : x); }
