@@ -1,10 +1,72 @@
 #!/usr/bin/env bash
-# Builds and runs every test: unit, gl and e2e (the gl and e2e tests start
-# their own Xvfb servers).
+# Builds and runs every test, in three stages:
+#   normal  unit, gl and e2e tests in the normal build (the gl and e2e tests
+#           start their own Xvfb servers); arguments go to its ctest;
+#   asan    the unit and gl tests again, built with AddressSanitizer and
+#           UndefinedBehaviorSanitizer in build-asan/ beside the normal build;
+#   fuzz    each fuzz target of tests/fuzz for GLOWSAVER_FUZZ_SECONDS (default
+#           20) from its seed corpus (scripts/fuzz.sh, build-fuzz/).
+# Every stage runs even when an earlier one failed; the script fails when any
+# did, and prints how long each took. GLOWSAVER_TEST_STAGES (default
+# "normal asan fuzz") picks stages for a quicker run by hand.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+build=${GLOWSAVER_BUILD:-$top/build}
+asan_build=$(dirname "$build")/build-asan
+stages=${GLOWSAVER_TEST_STAGES:-normal asan fuzz}
 "$top/scripts/install-deps.sh"
-GLOWSAVER_CMAKE_ARGS="-DGLOWSAVER_WERROR=ON ${GLOWSAVER_CMAKE_ARGS:-}" "$top/scripts/build.sh"
-cd "${GLOWSAVER_BUILD:-$top/build}"
-export LIBGL_ALWAYS_SOFTWARE=1
-ctest --output-on-failure -j 2 --timeout 300 "$@"
+
+stage_normal() {
+  GLOWSAVER_CMAKE_ARGS="-DGLOWSAVER_WERROR=ON ${GLOWSAVER_CMAKE_ARGS:-}" "$top/scripts/build.sh"
+  cd "$build"
+  LIBGL_ALWAYS_SOFTWARE=1 ctest --output-on-failure -j 2 --timeout 300 "$@"
+}
+
+stage_asan() {
+  # Only what the unit and gl tests need (no benches, no e2e programs).
+  cmake -S "$top" -B "$asan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOWSAVER_WERROR=ON \
+    -DGLOWSAVER_SANITIZE=ON -DGLOWSAVER_BENCH=OFF >/dev/null
+  cmake --build "$asan_build" -j "$(nproc)" --target glowsaver_unit_gl_tests
+  # Mesa unloads its software driver when a GL display closes; what the
+  # driver's own globals still held then looks leaked to LeakSanitizer, with a
+  # stack into a library that is gone. Loaded first, the driver stays mapped
+  # to the end and its memory stays reachable, so no leak report needs
+  # suppressing. (The driver then comes before the sanitizer's runtime in the
+  # library list, which the runtime would otherwise refuse.)
+  local driver
+  driver=/usr/lib/$(gcc -print-multiarch)/dri/swrast_dri.so
+  local preload=()
+  if [ -f "$driver" ]; then preload=(LD_PRELOAD="$driver"); fi
+  cd "$asan_build"
+  env LIBGL_ALWAYS_SOFTWARE=1 "${preload[@]}" \
+    ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:check_initialization_order=1 \
+    UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure -j 2 --timeout 300 -L 'unit|gl'
+}
+
+stage_fuzz() {
+  "$top/scripts/fuzz.sh" "${GLOWSAVER_FUZZ_SECONDS:-20}"
+}
+
+passed=0
+failed=0
+report=()
+for stage in $stages; do
+  start=$(date +%s)
+  # A subshell of its own with errexit on (an 'if' around it would switch
+  # errexit off inside), so a failed build stops its stage.
+  set +e
+  (
+    set -e
+    "stage_$stage" "$@"
+  )
+  rc=$?
+  set -e
+  status=passed
+  if [ $rc -ne 0 ]; then status="FAILED (exit $rc)"; fi
+  report+=("$(printf 'test: stage %-6s %s in %d s' "$stage" "$status" $(($(date +%s) - start)))")
+  if [ $rc -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+done
+printf '%s\n' "${report[@]}"
+echo "stages: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
