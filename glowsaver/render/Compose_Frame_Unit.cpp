@@ -1,6 +1,7 @@
 #include "glowsaver/render/Compose_Frame_Unit.h"
 
 #include "glowsaver/host/ALL_Variables.h"
+#include "glowsaver/render/Overlays_Unit.h"
 #include "glowsaver/render/Tunnel_Unit.h"
 #include "platform/Platform_GL.h"
 
@@ -44,4 +45,5 @@ void Compose_Frame() {
   }
   if (!s.Intro_Finished) Draw_StarBurst_Disc();
   if (s.Particles_On) Draw_Particles();
+  Draw_Overlays();
 }
