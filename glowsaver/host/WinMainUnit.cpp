@@ -2,6 +2,7 @@
 
 #include "glowsaver/director/Changers_Unit.h"
 #include "glowsaver/director/FullTimersUnit.h"
+#include "glowsaver/director/Overlay_Slides_Unit.h"
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Deterministic_Run.h"
 #include "glowsaver/host/Launch_Unit.h"
@@ -391,11 +392,13 @@ int Glowsaver_Main(int argc, char** argv) {
     Host.Launch_Form = new TLaunch_Form();
     Host.Timers_Form = new TFULL_Timers_Form();
     Install_Changer_Handlers(*Host.Timers_Form);
+    Install_Overlay_Slide_Handlers(*Host.Timers_Form);
   } else if (s.Run_Mode == "c") {
     s.Run_Mode_Settings = True32;
     Host.Adjustment_Form = new TAdjustment_Form();
     Host.Timers_Form = new TFULL_Timers_Form();
     Install_Changer_Handlers(*Host.Timers_Form);
+    Install_Overlay_Slide_Handlers(*Host.Timers_Form);
     Host.Launch_Form = new TLaunch_Form();
     Host.Adjustment_Form->FormShow();
   } else {
@@ -404,6 +407,7 @@ int Glowsaver_Main(int argc, char** argv) {
     Host.Launch_Form = new TLaunch_Form();
     Host.Timers_Form = new TFULL_Timers_Form();
     Install_Changer_Handlers(*Host.Timers_Form);
+    Install_Overlay_Slide_Handlers(*Host.Timers_Form);
   }
   if (Host.Launch_Form) Host.Launch_Form->FormShow();
   Application_Run();
