@@ -1,5 +1,7 @@
 #include "glowsaver/director/FullTimersUnit.h"
 
+#include "glowsaver/director/Overlay_Slides_Unit.h"
+
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Keys_Unit.h"
 #include "glowsaver/host/Random_Unit.h"
@@ -130,6 +132,8 @@ void TFULL_Timers_Form::Start_Cycles() {
       s.Show_FPS_Overlay = False32;
     }
     if (s.Show_Help_Overlay) {
+      // The start-up panel unrolls from the right (variant 2).
+      Overlay_Slides.Help_Variant = 1;
       Process_Keys_Once(112);
       s.Show_Help_Overlay = False32;
     }

@@ -2,6 +2,7 @@
 
 #include "glowsaver/director/Changers_Unit.h"
 #include "glowsaver/director/FullTimersUnit.h"
+#include "glowsaver/director/Overlay_Slides_Unit.h"
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Host_State.h"
 #include "glowsaver/host/Launch_Unit.h"
@@ -56,6 +57,16 @@ void Set_Travel(bool travel) {
   if (Host.Timers_Form) Host.Timers_Form->Set_Tunnel_Travel(travel);
 }
 
+// An overlay key's command: the slide in when its toggle is now on, else the
+// slide out (on the timers of the show's form).
+void Show_Or_Hide(bool32 shown, void (*show)(TFULL_Timers_Form&), void (*hide)(TFULL_Timers_Form&)) {
+  if (!Host.Timers_Form) return;
+  if (shown)
+    show(*Host.Timers_Form);
+  else
+    hide(*Host.Timers_Form);
+}
+
 } // namespace
 
 bool32 Flip_Toggle(bool32& toggle) {
@@ -104,7 +115,7 @@ void Process_Keys_Once(uint8_t key) {
   // 14. Help panel; its slide sets the ready flag again when it ends.
   if (Down(Key_F1) && s.Help_Key_Ready) {
     s.Help_Key_Ready = False32;
-    Flip_Toggle(s.Help_Toggle);
+    Show_Or_Hide(Flip_Toggle(s.Help_Toggle), Help_Panel_Show, Help_Panel_Hide);
   }
   // 15. D shows the clock with the date.
   if (Down(Key_D) && s.Time_Key_Ready) s.Date_Hidden = False32;
@@ -119,12 +130,12 @@ void Process_Keys_Once(uint8_t key) {
   // 17. Clock overlay.
   if (Down(Key_D) && s.Time_Key_Ready) {
     s.Time_Key_Ready = False32;
-    Flip_Toggle(s.Time_Toggle);
+    Show_Or_Hide(Flip_Toggle(s.Time_Toggle), Time_Overlay_Show, Time_Overlay_Hide);
   }
   // 18. Frame-rate overlay.
   if (Down(Key_F) && s.FPS_Key_Ready) {
     s.FPS_Key_Ready = False32;
-    Flip_Toggle(s.FPS_Toggle);
+    Show_Or_Hide(Flip_Toggle(s.FPS_Toggle), FPS_Overlay_Show, FPS_Overlay_Hide);
   }
   // 19.
   if (release != 0) s.Keys[release] = False32;
