@@ -43,9 +43,12 @@ std::vector<uint8_t> Read_Resource(const Resource_Module& module, const char* ty
 struct Plan {
   std::vector<Decode_Job> Jobs;
   Decode_Job& Add(const Resource_Module& module, const std::string& name, std::unique_ptr<Pixel_Picture>* slot) {
+    return Add_Bytes(name, Read_Resource(module, "JPEG", name), slot);
+  }
+  Decode_Job& Add_Bytes(std::string name, std::vector<uint8_t> bytes, std::unique_ptr<Pixel_Picture>* slot) {
     Decode_Job job;
-    job.Name = name;
-    job.Bytes = Read_Resource(module, "JPEG", name);
+    job.Name = std::move(name);
+    job.Bytes = std::move(bytes);
     job.Slot = slot;
     Jobs.push_back(std::move(job));
     return Jobs.back();
@@ -142,12 +145,8 @@ void Plan_Pack_Skins(Plan& plan) {
       std::string name = Skin_Prefix + Resource_Number(t);
       auto bytes = pack->Read("JPEG", name, &error);
       if (!bytes) Report_Pack_Error(file, error);
-      Decode_Job job;
-      job.Name = name + " in " + file;
-      job.Bytes = std::move(*bytes);
-      job.Slot = &s.Skin_Bitmaps[loaded++];
+      Decode_Job& job = plan.Add_Bytes(name + " in " + file, std::move(*bytes), &s.Skin_Bitmaps[loaded++]);
       job.Fit_Width = job.Fit_Height = 384;
-      plan.Jobs.push_back(std::move(job));
     }
   }
   s.Skins_Quantity = loaded;

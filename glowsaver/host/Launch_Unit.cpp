@@ -205,8 +205,8 @@ void TLaunch_Form::Main_POOL_TimerTimer() {
     Tardy_FrameWork_Timer.Set_Enabled(false);
     // A preview that could not load ends once its message is answered; the
     // settings dialog stays without its live preview.
-    if (!loaded && s.Run_Mode_Preview) return End_Run_After_Error();
-    if (loaded && !Render_Loop() && s.Run_Mode_Preview) return End_Run_After_Error();
+    const bool ran = loaded && Render_Loop();
+    if (!ran && s.Run_Mode_Preview) return End_Run_After_Error();
     // A run asked to end (a signal, the frame limit) ends here; otherwise a
     // preview waits for its parent to go.
     if (Host.Termination_Requested) {

@@ -136,12 +136,16 @@ std::optional<int64_t> Parse_Integer(const std::string& text) {
   return negative ? -value : value;
 }
 
+std::string Mode_Word(const std::string& argument1) {
+  return argument1.size() > 1 ? argument1.substr(1, 1) : argument1;
+}
+
 bool Parse_Command_Line(const std::string& argument1, const std::string& argument2, std::string* error) {
   auto& s = All;
   s.Preview_Parent_Window = 0;
   if (!argument2.empty()) {
     auto value = Parse_Integer(argument2);
-    if (!value || *value < 0 || *value > 0xFFFFFFFFll) {
+    if (!value || *value < 0) {
       // One short line, whatever the argument holds.
       std::string shown = argument2.size() > 24 ? argument2.substr(0, 24) + "..." : argument2;
       if (error) *error = "the window number \"" + shown + "\" is not a number that fits a window handle.";
@@ -149,7 +153,7 @@ bool Parse_Command_Line(const std::string& argument1, const std::string& argumen
     }
     s.Preview_Parent_Window = static_cast<Window_Handle>(static_cast<uint32_t>(*value));
   }
-  std::string word = argument1.size() > 1 ? argument1.substr(1, 1) : argument1;
+  std::string word = Mode_Word(argument1);
   struct Row {
     const char* Word;
     const char* Mode;
@@ -165,7 +169,7 @@ bool Parse_Command_Line(const std::string& argument1, const std::string& argumen
 }
 
 bool Is_Password_Mode_Word(const std::string& argument1) {
-  std::string word = argument1.size() > 1 ? argument1.substr(1, 1) : argument1;
+  std::string word = Mode_Word(argument1);
   return word == "a" || word == "A";
 }
 

@@ -58,6 +58,9 @@ void Free_Resource_Library();
 // Sets Preview_Parent_Window and Run_Mode from the first two arguments.
 // False (with *error) when the second argument is not a number.
 bool Parse_Command_Line(const std::string& argument1, const std::string& argument2, std::string* error);
+// The mode word of the first argument: its second character when it is
+// longer than one (/s gives s, /c:1234 gives c), else the argument itself.
+std::string Mode_Word(const std::string& argument1);
 // True when the first argument asks for the password mode (a, A, /a ...).
 bool Is_Password_Mode_Word(const std::string& argument1);
 // A number as the component library reads one: decimal, or hexadecimal after

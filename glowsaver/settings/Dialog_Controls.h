@@ -86,10 +86,24 @@ inline Check_Control Make_Radio_Button(int group, bool checked = false) {
   control.Radio_Group = group;
   return control;
 }
-inline Track_Bar Make_Track_Bar(int32_t min, int32_t max, int32_t position, bool enabled = true) {
+// The range of a slider or of a list's item index, in the control's units.
+struct Value_Range {
+  int32_t Min, Max;
+};
+// The sliders' ranges (the settings reader holds stored values to them too).
+inline constexpr Value_Range Gamma_Range{30, 150};          // percent
+inline constexpr Value_Range Skins_Quanto_Range{1, 99};     // skins; the maximum itself stays within it
+inline constexpr Value_Range TunVelo_Range{-50, 50};        // velocity * 100
+inline constexpr Value_Range SkinChanger_Range{3, 300};     // seconds
+inline constexpr Value_Range PresetsChanger_Range{5, 300};  // seconds
+inline constexpr Value_Range Reverb_Range{0, 30};
+inline constexpr Value_Range Volume_Range{0, 100};
+inline constexpr Value_Range Equalizer_Range{0, 40};
+
+inline Track_Bar Make_Track_Bar(Value_Range range, int32_t position, bool enabled = true) {
   Track_Bar bar;
-  bar.Min = min;
-  bar.Max = max;
+  bar.Min = range.Min;
+  bar.Max = range.Max;
   bar.Position = position;
   bar.Enabled = enabled;
   return bar;
@@ -120,14 +134,14 @@ struct Dialog_Controls {
   Check_Control RadioButton_12h = Make_Radio_Button(Radio_Group_Clock);
   Check_Control RadioButton_24h = Make_Radio_Button(Radio_Group_Clock, true);
   Check_Control CheckBox_Default_Gamma = Make_Check_Box(true);
-  Track_Bar TrackBar_Gamma = Make_Track_Bar(30, 150, 100, false);  // percent
+  Track_Bar TrackBar_Gamma = Make_Track_Bar(Gamma_Range, 100, false);  // percent
 
   // ---- Main page: skin control ---------------------------------------------
   Combo_Box ComboBox_WatchSkins;  // 99 skin names; disabled while random skins are on
   Check_Control CheckBox_UseRandomSkins = Make_Check_Box(true);
   Check_Control CheckBox_Show_Alien_Objects = Make_Check_Box(true);
   Check_Control CheckBox_Wallpaper_on_exit = Make_Check_Box(false);  // reader default
-  Track_Bar TrackBar_Skins_Quanto = Make_Track_Bar(1, 99, 99);       // skins
+  Track_Bar TrackBar_Skins_Quanto = Make_Track_Bar(Skins_Quanto_Range, 99);       // skins
   Label_Control Label_All{"All (total)", true};
 
   // ---- start tunnel group ----------------------------------------------------
@@ -136,15 +150,15 @@ struct Dialog_Controls {
   Check_Control RadioButton_WRAP = Make_Radio_Button(Radio_Group_Start_Tunnel);
 
   // ---- Control page ----------------------------------------------------------
-  Track_Bar TrackBar_TunVelo = Make_Track_Bar(-50, 50, 30, false);  // velocity * 100
+  Track_Bar TrackBar_TunVelo = Make_Track_Bar(TunVelo_Range, 30, false);  // velocity * 100
   Check_Control CheckBox_RandomVelo = Make_Check_Box(true);
   Check_Control RadioButton_CycleSkin = Make_Radio_Button(Radio_Group_Skin_Change);
   Check_Control RadioButton_RandomSkins = Make_Radio_Button(Radio_Group_Skin_Change, true);
   Check_Control RadioButton_OneSkin = Make_Radio_Button(Radio_Group_Skin_Change);
   Check_Control RadioButton_SkinsChanging = Make_Radio_Button(Radio_Group_Skin_Change);
-  Track_Bar TrackBar_SkinChanger = Make_Track_Bar(3, 300, 9, false);  // seconds
+  Track_Bar TrackBar_SkinChanger = Make_Track_Bar(SkinChanger_Range, 9, false);  // seconds
   Check_Control CheckBox_UsePresetsCycle = Make_Check_Box(true);
-  Track_Bar TrackBar_PresetsChanger = Make_Track_Bar(5, 300, 12, false);  // seconds
+  Track_Bar TrackBar_PresetsChanger = Make_Track_Bar(PresetsChanger_Range, 12, false);  // seconds
   Check_Control CheckBox_UseSpecialEffects = Make_Check_Box(true);
   Button_Control BitBtn_StopEffects;  // reader default: shown (special effects read as on)
 
@@ -160,11 +174,11 @@ struct Dialog_Controls {
   Check_Control CheckBox_Rotate = Make_Check_Box(false);   // reader default
   Check_Control CheckBox_Echo = Make_Check_Box(false);     // reader default
   Check_Control CheckBox_Flanger = Make_Check_Box(false);  // reader default
-  Track_Bar TrackBar_Reverb = Make_Track_Bar(0, 30, 20);
-  Track_Bar TrackBar_Volume = Make_Track_Bar(0, 100, 50);  // reader default position
-  Track_Bar TrackBar_Equalizer1 = Make_Track_Bar(0, 40, 20);
-  Track_Bar TrackBar_Equalizer2 = Make_Track_Bar(0, 40, 20);
-  Track_Bar TrackBar_Equalizer3 = Make_Track_Bar(0, 40, 20);
+  Track_Bar TrackBar_Reverb = Make_Track_Bar(Reverb_Range, 20);
+  Track_Bar TrackBar_Volume = Make_Track_Bar(Volume_Range, 50);  // reader default position
+  Track_Bar TrackBar_Equalizer1 = Make_Track_Bar(Equalizer_Range, 20);
+  Track_Bar TrackBar_Equalizer2 = Make_Track_Bar(Equalizer_Range, 20);
+  Track_Bar TrackBar_Equalizer3 = Make_Track_Bar(Equalizer_Range, 20);
   // The dialog's song list: lines 0..3 the theme songs (relative to
   // Plugins_Folder), line 4, when present, the custom song's full path.
   std::vector<std::string> Memo_of_Songs_in_Adj;

@@ -82,20 +82,11 @@ constexpr size_t Custom_Song_Line = 4;
 // brought into its control's range before anything uses it, and an index
 // into a table (skins pack, start skin, music item) outside its table counts
 // as a missing key.
-struct Value_Range {
-  int32_t Min, Max;
-};
+// The slider ranges are those of the dialog's controls (Dialog_Controls.h);
+// these are the tables the stored indexes point into.
 constexpr Value_Range Skins_Pack_Range{1, Skins_Packs};
-constexpr Value_Range TunVelo_Range{-50, 50};        // velocity * 100
-constexpr Value_Range Reverb_Range{0, 30};
-constexpr Value_Range Volume_Range{0, 100};
-constexpr Value_Range Equalizer_Range{0, 40};
 constexpr Value_Range Music_Item_Range{0, 6};        // random, four themes, custom, browse
-constexpr Value_Range Skins_Quanto_Range{1, 99};     // position and maximum, in skins
 constexpr Value_Range Start_Skin_Item_Range{0, 98};  // the 99 built-in skins
-constexpr Value_Range Gamma_Range{30, 150};          // percent
-constexpr Value_Range SkinChanger_Range{3, 300};     // seconds
-constexpr Value_Range PresetsChanger_Range{5, 300};  // seconds
 
 // A slider's stored position, pinned to the slider's range.
 int32_t Read_Position(const Ini_File& ini, std::string_view section, std::string_view key, int32_t def,
