@@ -52,6 +52,12 @@ class Display_Backend {
 
   // Desktop size in pixels and colour depth in bits per pixel.
   virtual bool Screen_Metrics(int& width, int& height, int& bits_per_pixel) = 0;
+  // The size of the desktop's work area (without panels and docks); the
+  // screen's size where there is no such thing.
+  virtual bool Work_Area(int& width, int& height) {
+    int bpp = 0;
+    return Screen_Metrics(width, height, bpp);
+  }
 
   // Windows. Each returns a handle whose messages go to `proc`, 0 on failure.
   // A top-level window covering x, y, w, h; topmost keeps it above others;
@@ -71,6 +77,9 @@ class Display_Backend {
   virtual void Force_Foreground(Window_Handle window) = 0;
   // Size of any window, ours or foreign.
   virtual bool Window_Size(Window_Handle window, int& width, int& height) = 0;
+  // The X11 id of a window of ours (a handle need not be one: see Handles);
+  // 0 for a window without one (an offscreen target, the null back-end).
+  virtual uint32_t X11_Window_Id(Window_Handle) { return 0; }
 
   // OpenGL: one context per window.
   virtual bool Gl_Create_Context(Window_Handle window, const Gl_Format_Request& format) = 0;
@@ -79,6 +88,9 @@ class Display_Backend {
   virtual void Gl_Delete_Context(Window_Handle window) = 0;
   virtual void Gl_Swap_Buffers(Window_Handle window) = 0;
   virtual void* Gl_Proc_Address(const char* name) = 0;
+  // True when the current context is a GLX one (its glX... entry points may
+  // be looked up and called).
+  virtual bool Gl_Context_Is_Glx() { return false; }
   // The picture in the window's back buffer (before the swap), rows top down.
   virtual bool Gl_Read_Back_Buffer(Window_Handle window, Pixel_Picture& picture) = 0;
 

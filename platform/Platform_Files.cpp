@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +25,10 @@ std::string Xdg_Folder(const char* variable, const char* fallback_under_home) {
   const char* home = std::getenv("HOME");
   return With_Slash(std::string(home && *home ? home : "/tmp") + "/" + fallback_under_home);
 }
+
+// Every run's folder is Runs_Parent() + "run-<pid>/".
+std::string Runs_Parent() { return User_Cache_Folder() + "glowsaver/"; }
+constexpr std::string_view Run_Prefix = "run-";
 
 struct Process_Folder_State {
   std::mutex Lock;
@@ -96,7 +101,7 @@ std::string Process_Temp_Folder() {
   auto& s = Process_Folder();
   std::lock_guard<std::mutex> lock(s.Lock);
   if (s.Path.empty()) {
-    s.Path = User_Cache_Folder() + "glowsaver/run-" + std::to_string(getpid()) + "/";
+    s.Path = Runs_Parent() + std::string(Run_Prefix) + std::to_string(getpid()) + "/";
     Make_Folders(s.Path);
   }
   return s.Path;
@@ -110,6 +115,28 @@ void Remove_Process_Temp_Folder() {
   if (folder >= 0) Empty_Folder_At(folder, 0);
   rmdir(s.Path.c_str());
   s.Path.clear(); // keeps its buffer: nothing is freed
+}
+
+std::vector<std::string> Ended_Run_Folders() {
+  std::vector<std::string> ended;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(Runs_Parent(), ec)) {
+    std::string name = entry.path().filename().string();
+    if (!name.starts_with(Run_Prefix) || !entry.is_directory(ec)) continue;
+    std::string digits = name.substr(Run_Prefix.size());
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(digits));
+    // A process that exists (ours or another user's) keeps its folder; a pid
+    // taken again by another program only delays the clean-up.
+    if (pid == getpid() || kill(pid, 0) == 0 || errno == EPERM) continue;
+    ended.push_back(entry.path().string() + "/");
+  }
+  return ended;
+}
+
+void Remove_Folder(const std::string& folder) {
+  std::error_code ec;
+  fs::remove_all(folder, ec);
 }
 
 bool Write_File_Atomically(const std::string& path, std::string_view bytes, std::string* error) {

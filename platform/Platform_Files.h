@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // $XDG_CONFIG_HOME, $XDG_DATA_HOME, $XDG_CACHE_HOME or their defaults under $HOME.
 std::string User_Config_Folder();
@@ -29,6 +30,11 @@ bool File_Exists(const std::string& path);
 // calls only, no heap: the process's emergency exit uses it).
 std::string Process_Temp_Folder();
 void Remove_Process_Temp_Folder();
+// The run folders of processes that are gone (a run that was killed leaves
+// its folder behind), each ending with "/".
+std::vector<std::string> Ended_Run_Folders();
+// Removes a folder and everything in it.
+void Remove_Folder(const std::string& folder);
 
 // Writes a whole file so that it is either the old file or the new one, never
 // a part: the bytes go to a temporary file beside it, are flushed to disk,

@@ -431,6 +431,25 @@ class Qt_Display : public Display_Backend {
     return context ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
   }
 
+  uint32_t X11_Window_Id(Window_Handle handle) override {
+    QWindow* window = Qt_Window(handle);
+    return window ? static_cast<uint32_t>(window->winId()) : 0;
+  }
+
+  bool Gl_Context_Is_Glx() override {
+    QOpenGLContext* context = Current_ ? Current_ : QOpenGLContext::currentContext();
+    return context && context->nativeInterface<QNativeInterface::QGLXContext>() != nullptr;
+  }
+
+  bool Work_Area(int& width, int& height) override {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return false;
+    QSize s = screen->availableGeometry().size() * screen->devicePixelRatio();
+    width = s.width();
+    height = s.height();
+    return true;
+  }
+
   bool Gl_Read_Back_Buffer(Window_Handle handle, Pixel_Picture& picture) override {
     auto it = Windows_.find(handle);
     if (it == Windows_.end() || !it->second.Context || it->second.Context.get() != Current_) return false;

@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Platform_Gamma.h"
 #include "platform/Platform_Picture.h"
 #include "platform/Platform_Types.h"
 
@@ -108,6 +109,9 @@ struct All_Variables {
   int32_t Desktop_Width = 0;   // desktop width (pixels), measured in full-screen and settings runs
   int32_t Desktop_Height = 0;  // desktop height (pixels)
   int32_t Desktop_Bpp = 0;     // desktop colour depth (bits per pixel); colour and depth bits of the pixel format; 0 in preview
+  int32_t Desktop_Bytes_Per_Pixel = 0; // Desktop_Bpp div 8
+  int32_t Half_Screen_Width = 0;       // half the desktop width, for the launch form
+  int32_t Half_Work_Height = 0;        // half the work area's height (the desktop without panels), for the launch form
 
   // ---- renderer: tunnel -----------------------------------------------------
   float Tunnel_Phase = 0.0f; // tunnel travel phase; advanced by Tunnel_Speed (or Tunnel_Velocity) per angle-timer tick
@@ -252,6 +256,7 @@ struct All_Variables {
   bool32 Use_Custom_JPEG = False32;        // CheckBox_Use_Custom_JPEG (skins from the custom folder)
   bool32 Use_Custom_Gamma = False32;       // inverse of CheckBox_Default_Gamma: apply Gamma_Factor
   double Gamma_Factor = 1.0;               // TrackBar_Gamma position p (30..150): p / 100, or p * 1.3 / 100 when p > 100
+  Gamma_Ramps Saved_Gamma_Ramp;            // the desktop's gamma ramps as read at settings time (custom gamma only)
   bool32 Show_Help_Overlay = False32;      // RadioButton_Help (start-up overlay: help)
   bool32 Show_FPS_Overlay = False32;       // RadioButton_FPS (start-up overlay: frame rate)
   bool32 Show_Time_Overlay = True32;       // RadioButton_DateTime (start-up overlay: clock)

@@ -8,6 +8,7 @@
 #include "glowsaver/host/Random_Unit.h"
 #include "glowsaver/host/WinMainUnit.h"
 #include "glowsaver/render/Main_OpenGL_Unit.h"
+#include "glowsaver/scene/GL_Utilities.h"
 #include "glowsaver/settings/AdjustmentUnit.h"
 #include "glowsaver/settings/Save_and_Load_Config.h"
 #include "platform/Bmp_File.h"
@@ -120,17 +121,14 @@ void TLaunch_Form::FormCreate() {
   if (!s.Run_Mode_Fullscreen) return;
 
   // Full screen: the splash covers the screen.
-  int w = 0, h = 0, bpp = 0;
-  Desktop().Screen_Metrics(w, h, bpp);
+  Read_Screen_Metrics();
+  // The run's own screen: the offscreen surface, or XScreenSaver's window.
   if (Host.Options.Offscreen) {
-    w = Host.Options.Offscreen_Width;
-    h = Host.Options.Offscreen_Height;
+    s.Desktop_Width = Host.Options.Offscreen_Width;
+    s.Desktop_Height = Host.Options.Offscreen_Height;
   } else if (Host.Options.Root) {
-    Desktop().Window_Size(Host.Options.Target_Window, w, h);
+    Desktop().Window_Size(Host.Options.Target_Window, s.Desktop_Width, s.Desktop_Height);
   }
-  s.Desktop_Bpp = bpp;
-  s.Desktop_Width = w;
-  s.Desktop_Height = h;
   switch (RandInt(3)) {
     case 0: s.Tunnel_Speed = 0.05f + std::fabs(Gauss_Clamped(0.05f)); break;
     case 1: s.Tunnel_Speed = 0.15f + std::fabs(Gauss_Clamped(0.15f)); break;

@@ -8,6 +8,7 @@
 #include "glowsaver/host/Launch_Unit.h"
 #include "glowsaver/render/Compose_Frame_Unit.h"
 #include "glowsaver/render/Main_OpenGL_Unit.h"
+#include "glowsaver/scene/GL_Utilities.h"
 #include "glowsaver/scene/TexturesUnit.h"
 #include "glowsaver/settings/Dialog_Controls.h"
 #include "glowsaver/settings/AdjustmentUnit.h"
@@ -137,6 +138,8 @@ bool Render_Loop() {
     Host.Timers_Form->Start_Show();
     Host.Timers_Form->Set_Tunnel_Travel(true);
   }
+  // 10. The screen's gamma; an offscreen run shows nothing on the screen.
+  if (s.Run_Mode_Fullscreen && s.Use_Custom_Gamma && !Host.Options.Offscreen) Apply_Gamma(s.Gamma_Factor);
   // 11. The loop starts.
   s.Main_Loop_Stop = False32;
   s.Loop_Start_Tick = Clock_Tick_Ms();
@@ -158,6 +161,7 @@ bool Render_Loop() {
   Deterministic_Report();
   // 13. Shutdown, in this order.
   if (s.Wallpaper_On_Exit) Capture_Wallpaper();
+  if (s.Use_Custom_Gamma) Restore_Gamma_Ramp();
   if (Host.Timers_Form) Host.Timers_Form->Stop_Texture_Drifts(true);
   if (s.GL_Ready) Shutdown_GL();
   if (s.Fullscreen_From_Settings) Send_Preview_Ended(s.Preview_Parent_Window);

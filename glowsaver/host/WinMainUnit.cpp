@@ -7,10 +7,12 @@
 #include "glowsaver/host/Deterministic_Run.h"
 #include "glowsaver/host/Launch_Unit.h"
 #include "glowsaver/host/Random_Unit.h"
+#include "glowsaver/scene/GL_Utilities.h"
 #include "glowsaver/settings/AdjustmentUnit.h"
 #include "platform/Key_Store.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Files.h"
+#include "platform/Platform_Gamma.h"
 #include "platform/Platform_Messages.h"
 #include "platform/Platform_Process.h"
 #include "platform/Resource_Module.h"
@@ -31,6 +33,7 @@ void Application_Terminate() {
 void Halt_Process(int code) {
   std::fflush(stdout);
   std::fflush(stderr);
+  Gamma_Emergency_Set_Back();
   Remove_Process_Temp_Folder();
   _exit(code);
 }
@@ -324,6 +327,8 @@ int Glowsaver_Main(int argc, char** argv) {
   // shows nothing; every other run ends here with a clear word.
   if (auto qt = Make_Qt_Display(argc, argv, Application_Title)) {
     Desktop_Use(std::move(qt));
+    // A run that was killed may have left the screen's gamma changed.
+    Gamma_Set_Back_Left_By_Ended_Runs();
   } else if (options_ok && Host.Options.Offscreen) {
     std::string why;
     auto headless = Make_Egl_Display(&why);
@@ -365,7 +370,7 @@ int Glowsaver_Main(int argc, char** argv) {
     s.Run_Mode.clear();
   }
   // 7. The per-user folder that stands for the system's Windows folder.
-  s.Windows_Folder = User_Data_Folder() + "glowsaver/";
+  s.Windows_Folder = Windows_Dir();
   // 8. Post-parse.
   s.Stay_On_Top = True32;
   if (s.Run_Mode == "First_Launch") {

@@ -3,6 +3,7 @@
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Host_State.h"
 #include "glowsaver/host/Launch_Unit.h"
+#include "glowsaver/scene/GL_Utilities.h"
 #include "glowsaver/scene/TexturesUnit.h"
 #include "platform/Platform_GL.h"
 
@@ -28,4 +29,7 @@ void Setup_Scene_Objects() {
     s.Use_Extra_Layer = False32;
     s.Jump_Gate_On = False32;
   }
+  // 6. The layers that need light switch it on themselves.
+  Set_Scene_Lighting();
+  Lighting_Off();
 }

@@ -4,6 +4,7 @@
 #include "glowsaver/host/Host_State.h"
 #include "glowsaver/host/Launch_Unit.h"
 #include "glowsaver/host/WinMainUnit.h"
+#include "glowsaver/scene/GL_Utilities.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Files.h"
 #include "platform/Platform_Process.h"
@@ -23,12 +24,7 @@ void TAdjustment_Form::FormShow() {
                                                             Default_Window_Proc);
   s.View_Width = Preview_Width;
   s.View_Height = Preview_Height;
-  int w = 0, h = 0, bpp = 0;
-  if (Desktop().Screen_Metrics(w, h, bpp)) {
-    s.Desktop_Width = w;
-    s.Desktop_Height = h;
-    s.Desktop_Bpp = bpp;
-  }
+  Read_Screen_Metrics();
   Desktop().Show_Window(Handle_, true);
   if (Host.Launch_Form) Host.Launch_Form->Main_POOL_Timer.Set_Enabled(true);
 }

@@ -1,6 +1,7 @@
 #include "glowsaver/settings/Ini_File.h"
 
 #include "platform/Platform_Files.h"
+#include "platform/Platform_Types.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -230,11 +231,11 @@ int32_t Ini_File::Read_Integer(std::string_view section, std::string_view key, i
 }
 
 bool Ini_File::Read_Check(std::string_view section, std::string_view key, int32_t default_value) const {
-  return Read_Integer(section, key, default_value) == 1;
+  return Bool_From_One(Read_Integer(section, key, default_value));
 }
 
 bool Ini_File::Read_Bool(std::string_view section, std::string_view key, bool default_value) const {
-  return Read_Integer(section, key, default_value ? 1 : 0) != 0;
+  return Int_To_Bool(Read_Integer(section, key, default_value ? 1 : 0));
 }
 
 void Ini_File::Write_String(std::string_view section, std::string_view key, std::string_view value) {

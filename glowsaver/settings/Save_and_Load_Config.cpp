@@ -2,6 +2,7 @@
 
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Random_Unit.h"
+#include "glowsaver/scene/GL_Utilities.h"
 #include "glowsaver/settings/Dialog_Controls.h"
 #include "glowsaver/settings/Ini_File.h"
 #include "platform/Platform_Display.h"
@@ -195,6 +196,7 @@ void Full_Screen_Read(const Ini_File& ini) {
 
   s.Use_Custom_Gamma = To_Bool32(!check(Key::CheckBox_Default_Gamma, 0));
   if (s.Use_Custom_Gamma) {
+    Save_Gamma_Ramp();
     double p = position(Key::TrackBar_Gamma, 100, Gamma_Range);
     s.Gamma_Factor = p <= 100 ? p / 100.0 : p * 1.3 / 100.0;
   }
