@@ -1,7 +1,7 @@
 // The screen's gamma under a full-screen run with custom gamma: the run sets
 // its own ramp, and the desktop's ramp is back whenever the run ends: after
-// Esc, after SIGTERM, and, when the run was killed with SIGKILL, at the next
-// start of the program.
+// Esc, Alt+F4, SIGTERM and SIGINT, and, when the run was killed with SIGKILL,
+// at the next start of the program.
 //
 // The program talks to the test's Xvfb through xtrace, which logs every
 // request: the ramps it sets are read from its RandR SetCrtcGamma requests.
@@ -164,8 +164,8 @@ protected:
     RRCrtc Crtc = 0;
 };
 
-TEST_F(Glowsaver_Gamma, The_Run_Sets_Its_Ramp_And_Sets_The_Desktops_Back_After_Esc_And_After_Sigterm) {
-    for (const char* way : {"Esc", "SIGTERM"}) {
+TEST_F(Glowsaver_Gamma, The_Run_Sets_Its_Ramp_And_Sets_The_Desktops_Back_After_Esc_Alt_F4_Sigterm_And_Sigint) {
+    for (const std::string way : {"Escape", "alt+F4", "SIGTERM", "SIGINT"}) {
         SCOPED_TRACE(way);
         Set_Server_Ramp(Desktop_Ramp);
         Xtrace_Proxy proxy(Server.Display_Name(), Home.Path() + "/xtrace-" + way + ".log");
@@ -173,13 +173,13 @@ TEST_F(Glowsaver_Gamma, The_Run_Sets_Its_Ramp_And_Sets_The_Desktops_Back_After_E
         ASSERT_TRUE(Wait_Run_Ramp(proxy, *saver)) << "the run's ramp never reached the screen\n" << Output(*saver);
         EXPECT_EQ(proxy.Ramps_Set().front(), Run_Ramp) << "the first ramp the run sets is not its own";
 
-        if (std::string(way) == "Esc") {
+        if (way.starts_with("SIG")) {
+            saver->Signal(way == "SIGTERM" ? SIGTERM : SIGINT);
+        } else {
             auto window = Wait_Fullscreen_Window(*saver);
             ASSERT_TRUE(window) << Output(*saver);
             Focus_Window(Server, *window);
-            Send_Key(Server, "Escape");
-        } else {
-            saver->Signal(SIGTERM);
+            Send_Key(Server, way);
         }
         ASSERT_TRUE(saver->Wait_Exit(End_Ms)) << Output(*saver);
         EXPECT_EQ(saver->Exit_Code(), 0) << Output(*saver);
