@@ -30,14 +30,7 @@ class GL_Utilities_Gl : public Gl_Display_Test {
   static void TearDownTestSuite() { Stop_Display(); }
   void SetUp() override {
     ASSERT_TRUE(Have_Qt_Display());
-    Reset_All_Variables();
-    Host = Host_State{};
-    All.Run_Mode_Fullscreen = True32;
-    Host.Options.Offscreen = true;
-    All.View_Width = Width;
-    All.View_Height = Height;
-    All.GL_Window = Create_Fullscreen_Window(Width, Height);
-    ASSERT_TRUE(Setup_Pixel_Format(Width, Height));
+    ASSERT_TRUE(Open_Offscreen_Scene(Width, Height));
   }
   void TearDown() override { Shutdown_GL(); }
 

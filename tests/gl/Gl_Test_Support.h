@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "E2e_Support.h"
+#include "glowsaver/host/ALL_Variables.h"
+#include "glowsaver/host/Host_State.h"
+#include "glowsaver/render/Main_OpenGL_Unit.h"
 #include "platform/Platform_Display.h"
+#include "platform/Resource_Module.h"
 
 #include <cstdlib>
 #include <memory>
@@ -30,4 +34,16 @@ class Gl_Display_Test : public ::testing::Test {
     Server.reset();
   }
   static bool Have_Qt_Display() { return dynamic_cast<Null_Display*>(&Desktop()) == nullptr; }
+  // A fresh full-screen run that draws offscreen at w x h: its GL window made
+  // and the context current (Shutdown_GL ends it). False when GL cannot be set up.
+  static bool Open_Offscreen_Scene(int w, int h) {
+    Reset_All_Variables();
+    Host = Host_State{};
+    All.Run_Mode_Fullscreen = True32;
+    Host.Options.Offscreen = true;
+    All.View_Width = w;
+    All.View_Height = h;
+    All.GL_Window = Create_Fullscreen_Window(w, h);
+    return Setup_Pixel_Format(w, h);
+  }
 };

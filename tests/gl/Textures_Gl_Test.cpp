@@ -30,14 +30,7 @@ class Textures_Gl : public Gl_Display_Test {
   static void TearDownTestSuite() { Stop_Display(); }
   void SetUp() override {
     ASSERT_TRUE(Have_Qt_Display());
-    Reset_All_Variables();
-    Host = Host_State{};
-    All.Run_Mode_Fullscreen = True32;
-    Host.Options.Offscreen = true;
-    All.View_Width = Size;
-    All.View_Height = Size;
-    All.GL_Window = Create_Fullscreen_Window(Size, Size);
-    ASSERT_TRUE(Setup_Pixel_Format(Size, Size));
+    ASSERT_TRUE(Open_Offscreen_Scene(Size, Size));
   }
   void TearDown() override { Shutdown_GL(); }
 

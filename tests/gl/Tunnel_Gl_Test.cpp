@@ -36,15 +36,8 @@ class Tunnel_Gl : public Gl_Display_Test {
   static void TearDownTestSuite() { Stop_Display(); }
   void SetUp() override {
     ASSERT_TRUE(Have_Qt_Display());
-    Reset_All_Variables();
-    Host = Host_State{};
     Tunnel() = Tunnel_Geometry{};
-    All.Run_Mode_Fullscreen = True32;
-    Host.Options.Offscreen = true;
-    All.View_Width = Width;
-    All.View_Height = Height;
-    All.GL_Window = Create_Fullscreen_Window(Width, Height);
-    ASSERT_TRUE(Setup_Pixel_Format(Width, Height));
+    ASSERT_TRUE(Open_Offscreen_Scene(Width, Height));
     // The start state of the scene set-up.
     Gl.ClearColor(0, 0, 0, 1);
     Gl.ClearDepth(1.0);
