@@ -5,6 +5,10 @@
 // the background quad plus a 13x39 textured tube, each layer opaque or
 // blended as the frame's own (the fill-rate limit). The ratio is frame / limit. The processor time per frame outside the GL driver
 // is Compose_Frame with the GL entry points set to stubs that do nothing.
+// Then the text overlays: the style-1 frame with the frame-rate line and the
+// clock with the date, then also the help panel (with its resolution and
+// frame-rate lines), shown where their slides leave them, against the same
+// frame without them, measured in turns in the same run.
 // Prints figures; asserts nothing.
 //
 // Usage: frame_bench [frames]   (GLOWSAVER_TREE names the install tree)
@@ -60,6 +64,45 @@ uint32_t Skin_Texture(const Resource_Module& library, const char* name) {
   Pixel_Picture tiled = Texture_Mirror_Tile(*picture);
   Picture_Set_Bits_Per_Pixel(tiled, 32);
   return Texture_From_Bitmap(tiled);
+}
+
+// The font strip and the help panel picture, as the scene set-up makes them.
+uint32_t Font_Strip_Texture(const Resource_Module& library) {
+  auto bytes = library.Read(Font_Resource_Type, Font_Resource_Name);
+  TTGAImage image;
+  if (!bytes || !image.LoadFromStream(*bytes)) return 0;
+  return TGA_To_Texture(image, GL_BGRA);
+}
+
+uint32_t Help_Panel_Picture_Texture(const Resource_Module& library) {
+  auto bytes = library.Read("JPEG", "Help_Panel");
+  if (!bytes) return 0;
+  auto picture = Decode_Jpeg(*bytes);
+  return picture ? Texture_From_Bitmap(*picture) : 0;
+}
+
+// The text overlays on or off; on, each where its slide in ends: the help
+// panel of the first entrance (its mover stops at or just below 1.71) with
+// the resolution line at -0.53, the clock's first variant (clock line at
+// 0.30, date and frame-rate line at -0.53), and the frame-rate line's own.
+// `panel` adds the help panel and its two lines to the others.
+void Show_Overlays(bool shown, bool panel = true) {
+  auto& s = All;
+  s.FPS_Overlay_Visible = s.Time_Overlay_Visible = To_Bool32(shown);
+  s.Help_Panel_Visible = To_Bool32(shown && panel);
+  s.Date_Hidden = False32;
+  s.Help_Panel_X = 0.0f;
+  s.Help_Panel_Y = 1.71f;
+  s.Help_Panel_Alpha = 0.9f;
+  s.Help_Panel_Tex_Scale = 1.0f;
+  s.Res_Text_X = -0.53f;
+  s.Res_Text_Y = -0.33f;
+  s.Time_Text_X = 0.30f;
+  s.Time_Text_Y = -0.37f;
+  s.Date_Text_X = s.FPS_Text_X = -0.53f;
+  s.Date_Text_Y = -0.37f;
+  s.FPS_Text_Y = 0.37f;
+  s.Current_FPS = 60;
 }
 
 // The layers of a limit frame: the background plate as the frame draws it
@@ -216,6 +259,18 @@ double Ms_Per_Frame(const std::function<void()>& draw, int frames) {
   return (Seconds_Now() - start) * 1000.0 / frames;
 }
 
+// Milliseconds of our own processor time per frame of `draw`, with every
+// GL entry point a stub.
+double Cpu_Ms_Per_Frame(const std::function<void()>& draw) {
+  Gl_Unbind();
+  const int cpu_frames = 2000;
+  const double cpu_start = Thread_Cpu_Seconds();
+  for (int n = 0; n < cpu_frames; ++n) draw();
+  const double cpu_ms = (Thread_Cpu_Seconds() - cpu_start) * 1000.0 / cpu_frames;
+  Gl_Bind([](const char* name) { return Desktop().Gl_Proc_Address(name); });
+  return cpu_ms;
+}
+
 // The frame and its limit measured in turns, so that a change in the
 // machine's load touches both; the best run of each counts.
 std::pair<double, double> Frame_And_Limit_Ms(const std::function<void()>& frame, const std::function<void()>& limit,
@@ -261,6 +316,12 @@ void Run_Size(int width, int height, int frames, const Resource_Module& library)
   const uint32_t skin_b = Skin_Texture(library, "Texx_02");
   s.Tunnel_Texture_A = skin_a;
   s.Tunnel_Texture_B = skin_b;
+  // The overlays' pictures, and the alpha test the texts rely on.
+  s.Font_Texture = Font_Strip_Texture(library);
+  s.Help_Panel_Texture = Help_Panel_Picture_Texture(library);
+  if (!s.Font_Texture || !s.Help_Panel_Texture)
+    std::printf("%dx%d: no font strip or help panel picture\n", width, height);
+  Gl.AlphaFunc(GL_GREATER, 0.9f);
 
   const auto frame = [&s] {
     s.Tunnel_Phase += 0.7f;
@@ -281,14 +342,34 @@ void Run_Size(int width, int height, int frames, const Resource_Module& library)
     kind.Set_State();
     const auto [ms, limit] = Frame_And_Limit_Ms(frame, limit_frame(kind.Draw_Limit), frames);
     // Our own processor time: the same frame with every GL entry a stub.
-    Gl_Unbind();
-    const int cpu_frames = 2000;
-    const double cpu_start = Thread_Cpu_Seconds();
-    for (int n = 0; n < cpu_frames; ++n) frame();
-    const double cpu_ms = (Thread_Cpu_Seconds() - cpu_start) * 1000.0 / cpu_frames;
-    Gl_Bind([](const char* name) { return Desktop().Gl_Proc_Address(name); });
+    const double cpu_ms = Cpu_Ms_Per_Frame(frame);
     std::printf("%-18s %8.1f %10.2f %10.2f %8.2f %14.3f\n", kind.Name, 1000.0 / ms, ms, limit, ms / limit, cpu_ms);
   }
+
+  // The overlays over the style-1 frame, against the same frame without them.
+  Frame_Kinds(skin_a, skin_b).front().Set_State();
+  std::printf("\nstyle 1 with the text overlays where their slides leave them, against style 1 without them\n"
+              "(in turns, best of %d runs each): the frame-rate line and the clock with the date, then also\n"
+              "the help panel with its resolution and frame-rate lines\n",
+              Runs);
+  std::printf("%-18s %8s %10s %10s %8s %14s %14s\n", "frame", "fps", "ms/frame", "without ms", "ratio",
+              "cpu ms (ours)", "cpu ms without");
+  const auto without_overlays = [&frame] {
+    Show_Overlays(false);
+    frame();
+  };
+  const double without_cpu = Cpu_Ms_Per_Frame(without_overlays);
+  for (bool panel : {false, true}) {
+    const auto with_overlays = [&frame, panel] {
+      Show_Overlays(true, panel);
+      frame();
+    };
+    const auto [with_ms, without_ms] = Frame_And_Limit_Ms(with_overlays, without_overlays, frames);
+    const double with_cpu = Cpu_Ms_Per_Frame(with_overlays);
+    std::printf("%-18s %8.1f %10.2f %10.2f %8.2f %14.3f %14.3f\n", panel ? "+ texts and panel" : "+ texts",
+                1000.0 / with_ms, with_ms, without_ms, with_ms / without_ms, with_cpu, without_cpu);
+  }
+  Show_Overlays(false);
   Shutdown_GL();
   Desktop_Use(nullptr);
 }

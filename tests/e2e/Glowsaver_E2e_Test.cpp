@@ -322,49 +322,10 @@ TEST_F(Glowsaver, Alt_F4_Ends_A_Full_Screen_Run) {
     EXPECT_EQ(saver->Exit_Code(), 0) << Output(*saver);
 }
 
-// ---- The hot keys of the full-screen show.
+// ---- The hot keys of the full-screen show. (The calm settings, the keys'
+// screen, their waits and Changed_Share are in Glowsaver_Fixture.h: the
+// overlay keys' test shares them.)
 
-// Settings under which only the keys change the picture once the show has
-// settled: no star-burst intro (the tunnel fades in from a tint in about
-// 3 s), no automatic skin or style changes, no show chain after its first
-// step (V_Coord rises to 1 in about 0.6 s after the fade-in, then the chain
-// ends), no objects, no clock overlay; keyboard control on; three skins of
-// built-in pack 3, for a quick start.
-const std::string Still_Show_Settings =
-    "[Current StarBurst Blob Help Tentacle and SkinsPack image interleaving section]\r\n"
-    "curr_Skins_Pack=3\r\n"
-    "[Adjustment_Form_Section]\r\n"
-    "CheckBox_Use_Extra_Layer / Cheked or Not=0\r\n"
-    "RadioButton_MIX / Cheked or Not=0\r\n"
-    "RadioButton_OneSkin / Cheked or Not=1\r\n"
-    "CheckBox_UsePresetsCycle / Cheked or Not=0\r\n"
-    "CheckBox_Show_Alien_Objects / Cheked or Not=0\r\n"
-    "RadioButton_DateTime / Cheked or Not=0\r\n"
-    "CheckBox_KeyBControl / Cheked or Not=1\r\n"
-    "TrackBar_Skins_Quanto / Position=3\r\n";
-
-// The screen of the keys' runs: software GL draws a smaller picture faster,
-// and the timers of the fades tick at most once per frame.
-constexpr int Keys_Screen_Width = 640;
-constexpr int Keys_Screen_Height = 480;
-// Longest wait for the picture to settle, in milliseconds: the fade-in, a
-// skin cross-fade (23 to 334 timer ticks) or a style swap (29 to 432 ticks).
-// The timers tick at most 64 times a second, and at most once per frame: a
-// busy machine draws fewer frames and stretches every fade.
-constexpr int Settle_Ms = 45000;
-// Longest wait for a held key to show its effect, in milliseconds.
-constexpr int Key_Effect_Ms = 10000;
-// A picture is still when two screenshots this far apart (milliseconds)
-// differ in no more than Still_Share of their pixels, by any amount. With
-// the travel stopped, these settings, and the fade-in and V_Coord's rise
-// over, nothing moves: the picture is drawn from the tunnel's parameters
-// alone (the only parts drawn from the animation clock, the intro's
-// star-burst disc and the particle burst, are not drawn; no object event
-// starts), so the screenshots are equal. The gap is many frames long even on
-// a busy machine, and the slowest fade changes a good share of the pixels by
-// a level or more within it.
-constexpr int Still_Gap_Ms = 800;
-constexpr double Still_Share = 0.0005;
 // The travel shows once more than this share of the pixels has changed.
 constexpr double Moving_Share = 0.01;
 // The whirlpool has travelled far enough to show what stays the same once
@@ -386,22 +347,6 @@ constexpr int Different_Tolerance = 24;
 constexpr double Opening_Radius_Of_Half_Height = 0.0222;
 constexpr double Opening_Share = 0.7;
 constexpr int Opening_Spread = 20;
-
-// Share (0 .. 1) of the pixels whose R, G or B differs between the two
-// pictures by more than `tolerance`; 1 when their sizes differ.
-double Changed_Share(const Rgb_Image& a, const Rgb_Image& b, int tolerance) {
-    if (a.Width != b.Width || a.Height != b.Height || a.Rgb.empty()) return 1.0;
-    size_t changed = 0;
-    for (size_t i = 0; i < a.Rgb.size(); i += 3) {
-        for (size_t c = i; c < i + 3; ++c) {
-            if (std::abs(int{a.Rgb[c]} - int{b.Rgb[c]}) > tolerance) {
-                ++changed;
-                break;
-            }
-        }
-    }
-    return static_cast<double>(changed) / static_cast<double>(a.Rgb.size() / 3);
-}
 
 // The pixels (0xRRGGBB) of the whirlpool's opening: those whose centres lie
 // within Opening_Share of its radius from the picture's centre, row by row.
@@ -433,18 +378,6 @@ int Spread(const std::vector<uint32_t>& pixels) {
         for (uint32_t p : pixels) spread = std::max(spread, std::fabs(channel(p) - mean));
     }
     return static_cast<int>(std::lround(spread));
-}
-
-// Holds `key` down until `effect` returns true or `timeout_ms` has passed,
-// then lets it go; returns whether the effect came. The key is held as a
-// person holds it, for many frames, and the effect is waited for while it is
-// down.
-bool Hold_Key_Until(const Xvfb_Server& server, const std::string& key, const std::function<bool()>& effect,
-                    int timeout_ms) {
-    Send_Key_Down(server, key);
-    bool seen = Wait_Until(effect, timeout_ms);
-    Send_Key_Up(server, key);
-    return seen;
 }
 
 class Glowsaver_Keys : public Glowsaver {

@@ -1,16 +1,19 @@
 // Glowsaver_Fixture: what the e2e tests of the screensaver program share: an
 // Xvfb server of the test's own, per-user folders and an install folder of
 // the test's own for every run, the waits for its windows, and the bounds of
-// those waits. Included by the e2e test files after <gtest/gtest.h> and
-// <X11/Xlib.h>.
+// those waits; the calm show of the key tests and the places of the text
+// overlays on the screen (which the gl test of the overlays uses too).
+// Included by the e2e test files after <gtest/gtest.h> and <X11/Xlib.h>.
 #pragma once
 
 #include "E2e_Support.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -55,6 +58,113 @@ inline std::string Read_File(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// ---- The calm show of the key tests, and how they compare its pictures.
+
+// Settings under which only the keys change the picture once the show has
+// settled: no star-burst intro (the tunnel fades in from a tint in about
+// 3 s), no automatic skin or style changes, no show chain after its first
+// step (V_Coord rises to 1 in about 0.6 s after the fade-in, then the chain
+// ends), no objects, no clock overlay; keyboard control on; three skins of
+// built-in pack 3, for a quick start.
+inline const std::string Still_Show_Settings =
+    "[Current StarBurst Blob Help Tentacle and SkinsPack image interleaving section]\r\n"
+    "curr_Skins_Pack=3\r\n"
+    "[Adjustment_Form_Section]\r\n"
+    "CheckBox_Use_Extra_Layer / Cheked or Not=0\r\n"
+    "RadioButton_MIX / Cheked or Not=0\r\n"
+    "RadioButton_OneSkin / Cheked or Not=1\r\n"
+    "CheckBox_UsePresetsCycle / Cheked or Not=0\r\n"
+    "CheckBox_Show_Alien_Objects / Cheked or Not=0\r\n"
+    "RadioButton_DateTime / Cheked or Not=0\r\n"
+    "CheckBox_KeyBControl / Cheked or Not=1\r\n"
+    "TrackBar_Skins_Quanto / Position=3\r\n";
+
+// The screen of the keys' runs: software GL draws a smaller picture faster,
+// and the timers of the fades tick at most once per frame.
+inline constexpr int Keys_Screen_Width = 640;
+inline constexpr int Keys_Screen_Height = 480;
+// Longest wait for the picture to settle, in milliseconds: the fade-in, a
+// skin cross-fade (23 to 334 timer ticks) or a style swap (29 to 432 ticks).
+// The timers tick at most 64 times a second, and at most once per frame: a
+// busy machine draws fewer frames and stretches every fade.
+inline constexpr int Settle_Ms = 45000;
+// Longest wait for a held key to show its effect, in milliseconds.
+inline constexpr int Key_Effect_Ms = 10000;
+// A picture is still when two screenshots this far apart (milliseconds)
+// differ in no more than Still_Share of their pixels, by any amount. With
+// the travel stopped, these settings, and the fade-in and V_Coord's rise
+// over, nothing moves: the picture is drawn from the tunnel's parameters
+// alone (the only parts drawn from the animation clock, the intro's
+// star-burst disc and the particle burst, are not drawn; no object event
+// starts), so the screenshots are equal. The gap is many frames long even on
+// a busy machine, and the slowest fade changes a good share of the pixels by
+// a level or more within it.
+inline constexpr int Still_Gap_Ms = 800;
+inline constexpr double Still_Share = 0.0005;
+
+// Share (0 .. 1) of the pixels whose R, G or B differs between the two
+// pictures by more than `tolerance`; 1 when their sizes differ.
+inline double Changed_Share(const Rgb_Image& a, const Rgb_Image& b, int tolerance) {
+    if (a.Width != b.Width || a.Height != b.Height || a.Rgb.empty()) return 1.0;
+    size_t changed = 0;
+    for (size_t i = 0; i < a.Rgb.size(); i += 3) {
+        for (size_t c = i; c < i + 3; ++c) {
+            if (std::abs(int{a.Rgb[c]} - int{b.Rgb[c]}) > tolerance) {
+                ++changed;
+                break;
+            }
+        }
+    }
+    return static_cast<double>(changed) / static_cast<double>(a.Rgb.size() / 3);
+}
+
+// Holds `key` down until `effect` returns true or `timeout_ms` has passed,
+// then lets it go; returns whether the effect came. The key is held as a
+// person holds it, for many frames, and the effect is waited for while it is
+// down.
+inline bool Hold_Key_Until(const Xvfb_Server& server, const std::string& key, const std::function<bool()>& effect,
+                           int timeout_ms) {
+    Send_Key_Down(server, key);
+    bool seen = Wait_Until(effect, timeout_ms);
+    Send_Key_Up(server, key);
+    return seen;
+}
+
+// Where the text overlays are once their slides have ended, as shares of the
+// picture's width and height: the view keeps its 4:3 projection on every
+// screen, so the shares hold at every size. Each area has a margin around
+// its lines, but none reaches the place of another overlay that a test
+// shows without it: the clock line in the bottom right corner (from 77 % of
+// the width to the right edge), the date in the bottom left and the
+// frame-rate line in the top left (both from 2 %, as long as their texts);
+// the help panel of the first entrance a little above the middle (17
+// to 83 % of the width, 16 to 71 % of the height), its resolution line
+// low on the left (from 2 % to about 63 %) and its own frame-rate line
+// low on the right (from 85 %), both just above the clock's band; the
+// three credit lines from 5 % of the width, at 26, 62 and 74 % of the height.
+// Least_Share is the least share of an area's pixels that its lines change
+// by more than Text_Levels (white glyphs over the tunnel), about half of the
+// least seen over several skins: the panel changes 20 to 40 % of its area
+// (over its dark parts on dark skin, less), a line of text 1.4 to 3.5 %,
+// the credit lines about 4 %.
+inline constexpr int Text_Levels = 48;
+struct Overlay_Area {
+    const char* Name;
+    double Left, Top, Right, Bottom;
+    double Least_Share;
+
+    bool Contains(int x, int y, int width, int height) const {
+        return x >= Left * width && x < Right * width && y >= Top * height && y < Bottom * height;
+    }
+};
+inline constexpr Overlay_Area Help_Panel_Area{"help panel", 0.14, 0.12, 0.86, 0.76, 0.1};
+inline constexpr Overlay_Area Resolution_Area{"resolution line", 0.0, 0.85, 0.72, 0.92, 0.005};
+inline constexpr Overlay_Area Panel_Rate_Area{"frame-rate line of the help panel", 0.78, 0.85, 1.0, 0.92, 0.005};
+inline constexpr Overlay_Area Clock_Area{"clock line", 0.72, 0.90, 1.0, 1.0, 0.005};
+inline constexpr Overlay_Area Date_Area{"date line", 0.0, 0.90, 0.45, 1.0, 0.005};
+inline constexpr Overlay_Area Rate_Area{"frame-rate line", 0.0, 0.0, 0.45, 0.12, 0.005};
+inline constexpr Overlay_Area Credit_Lines_Area{"credit lines", 0.03, 0.18, 0.92, 0.82, 0.015};
 
 class Glowsaver : public ::testing::Test {
 protected:
