@@ -49,26 +49,31 @@ std::u32string Overlay_Characters(std::string_view utf8) {
   return out;
 }
 
+namespace {
+
+// The quad of character c in the cell whose centre is at x, z (no quad for a
+// character outside the strip: the cell stays empty, never another glyph,
+// never a texture coordinate past the strip). Inside Begin/End.
+void Glyph_Quad(char32_t c, float x, float z) {
+  if (c >= U'a' && c <= U'z') c = c - U'a' + U'A';
+  if (c < static_cast<char32_t>(Font_First_Code) || c >= static_cast<char32_t>(Font_First_Code + Font_Cells)) return;
+  const float u = static_cast<float>(c - Font_First_Code) * Cell_U;
+  Gl.TexCoord2f(u, 0);
+  Gl.Vertex3f(x - 0.04f, -0.04f, z);
+  Gl.TexCoord2f(u + Cell_U, 0);
+  Gl.Vertex3f(x + 0.04f, -0.04f, z);
+  Gl.TexCoord2f(u + Cell_U, 1);
+  Gl.Vertex3f(x + 0.04f, 0.04f, z);
+  Gl.TexCoord2f(u, 1);
+  Gl.Vertex3f(x - 0.04f, 0.04f, z);
+}
+
+} // namespace
+
 void Draw_Glyphs(std::u32string_view text) {
   const auto n = static_cast<float>(text.size());
   Gl.Begin(GL_QUADS);
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= U'a' && c <= U'z') c = c - U'a' + U'A';
-    // Outside the strip: the cell stays empty (never another glyph, never a
-    // texture coordinate past the strip).
-    if (c < static_cast<char32_t>(Font_First_Code) || c >= static_cast<char32_t>(Font_First_Code + Font_Cells)) continue;
-    const float u = static_cast<float>(c - Font_First_Code) * Cell_U;
-    const float x0 = Font_Cell_Advance * static_cast<float>(i) - 0.04f * n;
-    Gl.TexCoord2f(u, 0);
-    Gl.Vertex3f(x0 - 0.04f, -0.04f, 0);
-    Gl.TexCoord2f(u + Cell_U, 0);
-    Gl.Vertex3f(x0 + 0.04f, -0.04f, 0);
-    Gl.TexCoord2f(u + Cell_U, 1);
-    Gl.Vertex3f(x0 + 0.04f, 0.04f, 0);
-    Gl.TexCoord2f(u, 1);
-    Gl.Vertex3f(x0 - 0.04f, 0.04f, 0);
-  }
+  for (size_t i = 0; i < text.size(); ++i) Glyph_Quad(text[i], Font_Cell_Advance * static_cast<float>(i) - 0.04f * n, 0);
   Gl.End();
 }
 
@@ -83,13 +88,14 @@ void Draw_Text_Line(std::string_view text, int style, float x, float y) {
   Gl.Color3f(1, 1, 1);
   Gl.Translatef(x, y, p.Translate_Z);
   Gl.Scalef(p.Scale_X, p.Scale_Y, p.Scale_Z);
-  for (char32_t c : Overlay_Characters(text)) {
-    Gl.Translatef(Font_Cell_Advance, 0, 0);
-    Gl.PushMatrix();
-    Gl.Translatef(0, 0, -0.5f);
-    Draw_Glyphs(std::u32string_view(&c, 1));
-    Gl.PopMatrix();
-  }
+  // Each character one cell further right, 0.5 deeper, as one glyph drawn
+  // alone at its cell's place; all of them in one batch (a draw call per
+  // glyph costs the software rasteriser more than the glyphs themselves).
+  const std::u32string characters = Overlay_Characters(text);
+  Gl.Begin(GL_QUADS);
+  for (size_t k = 0; k < characters.size(); ++k)
+    Glyph_Quad(characters[k], Font_Cell_Advance * static_cast<float>(k + 1) - 0.04f, -0.5f);
+  Gl.End();
   Gl.Disable(GL_ALPHA_TEST);
   Gl.PopMatrix();
 }

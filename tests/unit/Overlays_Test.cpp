@@ -127,11 +127,11 @@ TEST_F(Overlays, A_Glyph_Quad_Has_The_Corners_And_Texture_Coordinates_Of_Its_Cel
 TEST_F(Overlays, Characters_Outside_The_Strip_Take_A_Cell_And_Draw_No_Quad) {
   const std::string text = "A\tB{C\xC3\xA9" "D\xFF" "E";  // tab, '{' (123), e-acute, a stray byte
   Draw_Text_Line(text, 0, 0, 0);
-  // Nine cells: A tab B { C e-acute D stray E; five of them have glyphs.
-  int advances = 0;
-  for (const auto& t : Record.Translations) advances += t[0] == Font_Cell_Advance && t[1] == 0 && t[2] == 0;
-  EXPECT_EQ(advances, 9);
-  EXPECT_EQ(Record.Corners.size(), 5u * 4u);
+  // Nine cells: A tab B { C e-acute D stray E; five of them have glyphs, in
+  // cells 1, 3, 5, 7 and 9 (cell k spans (k - 1) x 0.08 .. k x 0.08).
+  ASSERT_EQ(Record.Corners.size(), 5u * 4u);
+  for (size_t q = 0; q < 5; ++q)
+    EXPECT_NEAR(Record.Corners[4 * q].X, Font_Cell_Advance * static_cast<float>(2 * q), 1e-6) << "glyph " << q;
   for (const auto& c : Record.Corners) EXPECT_LE(c.U, 1.0f);
   EXPECT_EQ(Record.Pushes, Record.Pops);
   // A date in a locale whose month names are not ASCII: cells, no wrong glyphs.
