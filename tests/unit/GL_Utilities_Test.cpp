@@ -51,9 +51,13 @@ TEST(Gamma_Ramp_Table, Linear_At_1_Brighter_Below_1_Darker_Above_For_Every_Size)
   }
 }
 
+// A display name no server answers to: the tests below must never change the
+// ramps of a real screen (a developer's desktop runs on :0).
+constexpr const char* No_Server = ":7777";
+
 Gamma_Ramps Two_Monitors() {
   Gamma_Ramps ramps;
-  ramps.Display = ":0";
+  ramps.Display = No_Server;
   Crtc_Ramp first{59, Gamma_Ramp_Table(1.0, 256), Gamma_Ramp_Table(0.8, 256), Gamma_Ramp_Table(1.2, 256)};
   Crtc_Ramp second{63, Gamma_Ramp_Table(1.0, 1024), Gamma_Ramp_Table(1.0, 1024), Gamma_Ramp_Table(0.5, 1024)};
   ramps.Crtcs = {first, second};
@@ -113,7 +117,9 @@ class Ended_Runs : public ::testing::Test {
     Runs = Folder + "/glowsaver/";
     if (const char* d = std::getenv("DISPLAY")) Saved_Display = d;
     setenv("XDG_CACHE_HOME", Folder.c_str(), 1);
-    setenv("DISPLAY", ":0", 1); // a display name, but no server: nothing is set
+    setenv("DISPLAY", No_Server, 1); // a display name, but no server: nothing is set
+    if (fs::exists(std::string("/tmp/.X11-unix/X") + (No_Server + 1)))
+      GTEST_SKIP() << "a server listens on " << No_Server;
   }
   void TearDown() override {
     unsetenv("XDG_CACHE_HOME");
@@ -157,10 +163,10 @@ TEST_F(Ended_Runs, Only_Folders_Of_Gone_Processes_Are_Taken_And_Removed) {
 TEST_F(Ended_Runs, Ramps_Left_For_Another_Display_Or_An_Unreachable_One_Wait_For_A_Start_That_Can_Set_Them) {
   Gamma_Ramps other = Two_Monitors();
   other.Display = ":7";
-  Gamma_Ramps here = Two_Monitors(); // ":0", which has no server now
+  Gamma_Ramps here = Two_Monitors(); // for the display of this start, which has no server
   const std::string for_other = Run_Folder(Gone_Pid(), Gamma_File_Text(other));
   const std::string for_here = Run_Folder(Gone_Pid(), Gamma_File_Text(here));
-  const std::string damaged = Run_Folder(Gone_Pid(), "gamma ramps 1\ndisplay :0\ncrtc 59");
+  const std::string damaged = Run_Folder(Gone_Pid(), std::string("gamma ramps 1\ndisplay ") + No_Server + "\ncrtc 59");
   Gamma_Set_Back_Left_By_Ended_Runs();
   EXPECT_TRUE(fs::exists(for_other + Gamma_File_Name));
   EXPECT_TRUE(fs::exists(for_here + Gamma_File_Name));
