@@ -1,6 +1,7 @@
 #include "glowsaver/render/Compose_Frame_Unit.h"
 
 #include "glowsaver/host/ALL_Variables.h"
+#include "glowsaver/objects/Blob_Unit.h"
 #include "glowsaver/render/Overlays_Unit.h"
 #include "glowsaver/render/Tunnel_Unit.h"
 #include "platform/Platform_GL.h"
@@ -44,6 +45,11 @@ void Compose_Frame() {
     Draw_Tunnel();
   }
   if (!s.Intro_Finished) Draw_StarBurst_Disc();
+  // The blob group, once for each kind of show that is on.
+  if (s.Blob_Show_Blob) Draw_Blob_Group(1);
+  if (s.Blob_Show_Cloud) Draw_Blob_Group(1);
+  if (s.Blob_Show_Tentacles) Draw_Blob_Group(2);
+  if (s.Blob_Show_Both) Draw_Blob_Group(3);
   if (s.Particles_On) Draw_Particles();
   Draw_Overlays();
 }

@@ -5,6 +5,7 @@
 #include "glowsaver/host/Main_Loop_Unit.h"
 #include "glowsaver/host/Random_Unit.h"
 #include "glowsaver/host/WinMainUnit.h"
+#include "glowsaver/objects/Blob_Unit.h"
 #include "glowsaver/render/Scene_Setup_Unit.h"
 #include "glowsaver/render/Tunnel_Unit.h"
 #include "platform/Platform_Display.h"
@@ -88,7 +89,9 @@ bool Init_Scene() {
   Gl.AlphaFunc(GL_GREATER, 0.9f);
   s.Tunnel_Phase = 0;
   Build_Tunnel_Grids();
-  // 7. Textures (the tunnel grids, shapes, blob meshes and lists come with their units).
+  // 6. The blob group's meshes (the morph shapes of step 5 come with their unit).
+  Build_Blob_Meshes();
+  // 7. Textures, display lists, lighting.
   Setup_Scene_Objects();
   // 8. The window shows.
   Desktop().Show_Window(s.GL_Window, true);
