@@ -13,6 +13,7 @@
 //
 // Usage: frame_bench [frames]   (GLOWSAVER_TREE names the install tree)
 #include "E2e_Support.h"
+#include "Overlays_Slid_In.h"
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Host_State.h"
 #include "glowsaver/host/Random_Unit.h"
@@ -81,28 +82,11 @@ uint32_t Help_Panel_Picture_Texture(const Resource_Module& library) {
   return picture ? Texture_From_Bitmap(*picture) : 0;
 }
 
-// The text overlays on or off; on, each where its slide in ends: the help
-// panel of the first entrance (its mover stops at or just below 1.71) with
-// the resolution line at -0.53, the clock's first variant (clock line at
-// 0.30, date and frame-rate line at -0.53), and the frame-rate line's own.
-// `panel` adds the help panel and its two lines to the others.
+// The text overlays on or off (where their slides in end), showing 60 frames
+// a second. `panel` adds the help panel and its two lines to the others.
 void Show_Overlays(bool shown, bool panel = true) {
-  auto& s = All;
-  s.FPS_Overlay_Visible = s.Time_Overlay_Visible = To_Bool32(shown);
-  s.Help_Panel_Visible = To_Bool32(shown && panel);
-  s.Date_Hidden = False32;
-  s.Help_Panel_X = 0.0f;
-  s.Help_Panel_Y = 1.71f;
-  s.Help_Panel_Alpha = 0.9f;
-  s.Help_Panel_Tex_Scale = 1.0f;
-  s.Res_Text_X = -0.53f;
-  s.Res_Text_Y = -0.33f;
-  s.Time_Text_X = 0.30f;
-  s.Time_Text_Y = -0.37f;
-  s.Date_Text_X = s.FPS_Text_X = -0.53f;
-  s.Date_Text_Y = -0.37f;
-  s.FPS_Text_Y = 0.37f;
-  s.Current_FPS = 60;
+  Show_Overlays_Slid_In(shown, panel);
+  All.Current_FPS = 60;
 }
 
 // The layers of a limit frame: the background plate as the frame draws it

@@ -19,6 +19,8 @@
 
 #include "Gl_Test_Support.h"
 #include "Glowsaver_Fixture.h"
+#include "Overlays_Slid_In.h"
+#include "Saver_Frames.h"
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Random_Unit.h"
 #include "glowsaver/render/Compose_Frame_Unit.h"
@@ -100,38 +102,7 @@ class Overlays_Key_Frames : public ::testing::Test {
     const std::string store = (root / "keys.ini").string();
     Make_Own_Install_Folder((root / "install").string(), store);
     std::ofstream(root / "install" / "Config.navigator", std::ios::binary) << glowsaver_e2e::Still_Show_Settings;
-    std::string list;
-    for (int n : frames) list += (list.empty() ? "" : ",") + std::to_string(n);
-    const fs::path saved = root / "frames";
-    std::vector<std::string> args = {"--seed", "7", "--frames", std::to_string(frames.back()), "--offscreen",
-                                     "--size", std::to_string(Frame_Width) + "x" + std::to_string(Frame_Height),
-                                     "--save-frames", list, "--save-dir", saved.string(), "/s"};
-    if (!presses.empty()) args.insert(args.begin(), {"--press", presses});
-    Child_Process saver(Tree_Folder() + "/glowsaver", args,
-                        {{"DISPLAY", Server.Display_Name()},
-                         {"QT_QPA_PLATFORM", ""},
-                         {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                         {"GLOWSAVER_KEY_STORE", store},
-                         {"XDG_CONFIG_HOME", (root / "config").string()},
-                         {"XDG_DATA_HOME", (root / "data").string()},
-                         {"XDG_CACHE_HOME", (root / "cache").string()},
-                         {"XSCREENSAVER_WINDOW", ""}});
-    std::map<int, QImage> images;
-    if (!saver.Wait_Exit(120000)) {
-      ADD_FAILURE() << "the " << run << " run did not end";
-      return images;
-    }
-    EXPECT_EQ(saver.Exit_Code(), 0) << saver.Stderr();
-    for (int n : frames) {
-      char name[32];
-      std::snprintf(name, sizeof name, "frame-%06d.png", n);
-      QImage image((saved / name).string().c_str());
-      if (image.isNull())
-        ADD_FAILURE() << run << ": frame " << n << " was not saved\n" << saver.Stderr();
-      else
-        images[n] = image.convertToFormat(QImage::Format_RGB888);
-    }
-    return images;
+    return Run_Deterministic_Saver(run, root, Server.Display_Name(), Frame_Width, Frame_Height, presses, frames);
   }
 
   // Keeps both frames for a look, and says where.
@@ -241,24 +212,6 @@ class Overlays_Gl : public Gl_Display_Test {
     return Create_Texture(66, 4, GL_RGBA, pixels.data());
   }
 
-  // Every overlay shown where its slide in ends (the first entrance of the
-  // help panel, the clock's first variant), as the slides leave them.
-  static void Show_Every_Overlay() {
-    auto& s = All;
-    s.Help_Panel_Visible = s.FPS_Overlay_Visible = s.Time_Overlay_Visible = True32;
-    s.Date_Hidden = False32;
-    s.Help_Panel_X = 0.0f;
-    s.Help_Panel_Y = 1.71f;
-    s.Help_Panel_Alpha = 0.9f;
-    s.Help_Panel_Tex_Scale = 1.0f;
-    s.Res_Text_X = -0.53f;
-    s.Res_Text_Y = -0.33f;
-    s.Time_Text_X = 0.30f;
-    s.Time_Text_Y = -0.37f;
-    s.Date_Text_X = s.FPS_Text_X = -0.53f;
-    s.Date_Text_Y = -0.37f;
-    s.FPS_Text_Y = 0.37f;
-  }
 
   Pixel_Picture Frame() {
     Compose_Frame();
@@ -306,7 +259,7 @@ TEST_F(Overlays_Gl, Texts_Drawn_After_The_Help_Panel_Are_Blended) {
   // A panel without a visible texel: only the texts change the picture.
   All.Help_Panel_Texture = Plain(0, 0, 0, 0);
   const Pixel_Picture plain = Frame();
-  Show_Every_Overlay();
+  Show_Overlays_Slid_In(true);
   All.Help_Panel_Visible = All.Time_Overlay_Visible = False32;
   // Without the panel the opaque tube leaves blending off: the frame-rate
   // line is drawn in the glyphs' own black.
@@ -354,7 +307,7 @@ TEST_F(Overlays_Gl, Credit_Lines_Replace_Every_Other_Overlay_In_Any_Run_Mode) {
     const char* Name;
     void (*Set)();
   } cases[] = {
-      {"the help panel, the frame-rate line and the clock with its date shown", [] { Show_Every_Overlay(); }},
+      {"the help panel, the frame-rate line and the clock with its date shown", [] { Show_Overlays_Slid_In(true); }},
       {"in a preview",
        [] {
          All.Run_Mode_Fullscreen = False32;

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include "E2e_Support.h"
+#include "Saver_Frames.h"
 
 #include <QImage>
 
@@ -153,48 +154,14 @@ class Show_Frames : public ::testing::TestWithParam<Way> {
     if (GetParam().Xvfb) Server = std::make_unique<Xvfb_Server>(640, 480);
   }
 
-  // Runs the saver in deterministic mode until `last`, saving `frames`; the
+  // Runs the saver in deterministic mode, saving `frames`; the
   // run gets an install folder of its own so no settings file of an earlier
   // run changes its skins.
   std::map<int, QImage> Run_Saver(const std::string& run, const std::vector<int>& frames) {
     const fs::path root = fs::path(Home.Path()) / run;
     const std::string store = (root / "keys.ini").string();
     Make_Own_Install_Folder((root / "install").string(), store);
-    std::string list;
-    int last = 0;
-    for (int n : frames) {
-      list += (list.empty() ? "" : ",") + std::to_string(n);
-      last = std::max(last, n);
-    }
-    const fs::path saved = root / "frames";
-    // An empty value removes the variable from the child's environment.
-    Child_Process saver(Tree_Folder() + "/glowsaver",
-                        {"--seed", "7", "--frames", std::to_string(last), "--offscreen", "--size", "320x240",
-                         "--press", Presses.at(run), "--save-frames", list, "--save-dir", saved.string(), "/s"},
-                        {{"DISPLAY", Server ? Server->Display_Name() : ""},
-                         {"QT_QPA_PLATFORM", ""},
-                         {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                         {"GLOWSAVER_KEY_STORE", store},
-                         {"XDG_CONFIG_HOME", (root / "config").string()},
-                         {"XDG_DATA_HOME", (root / "data").string()},
-                         {"XDG_CACHE_HOME", (root / "cache").string()},
-                         {"XSCREENSAVER_WINDOW", ""}});
-    std::map<int, QImage> images;
-    if (!saver.Wait_Exit(120000)) {
-      ADD_FAILURE() << "the " << run << " run did not end";
-      return images;
-    }
-    EXPECT_EQ(saver.Exit_Code(), 0) << saver.Stderr();
-    for (int n : frames) {
-      char name[32];
-      std::snprintf(name, sizeof name, "frame-%06d.png", n);
-      QImage image((saved / name).string().c_str());
-      if (image.isNull())
-        ADD_FAILURE() << run << ": frame " << n << " was not saved\n" << saver.Stderr();
-      else
-        images[n] = image.convertToFormat(QImage::Format_RGB888);
-    }
-    return images;
+    return Run_Deterministic_Saver(run, root, Server ? Server->Display_Name() : "", 320, 240, Presses.at(run), frames);
   }
 
   std::unique_ptr<Xvfb_Server> Server; // only for the Xvfb way
