@@ -6,12 +6,10 @@
 // six tentacles of 25 shrinking segments swaying and drifting. GUI thread only.
 #pragma once
 
+#include "glowsaver/objects/Point3.h"
+
 #include <array>
 #include <cstdint>
-
-struct Point3 {
-  float X = 0, Y = 0, Z = 0;
-};
 
 // Three vertex indices and the texture coordinates of the three corners in
 // the same order.
