@@ -6,6 +6,7 @@
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Host_State.h"
 #include "glowsaver/host/Launch_Unit.h"
+#include "glowsaver/objects/Morphing_3D_obj.h"
 
 namespace {
 
@@ -102,6 +103,11 @@ void Process_Keys_Once(uint8_t key) {
   // 8. Tunnel travel stops and resumes.
   if (Down(Key_End)) Set_Travel(false);
   if (Down(Key_Home)) Set_Travel(true);
+  // The digits 5 to 8 ask the sprite cloud for a morph. The cloud takes a
+  // request only in a frame it draws and when no morph runs, while the key's
+  // release clears its entry: the request is kept apart until it is taken.
+  for (uint8_t k = Morph_First_Key; k <= Morph_Last_Key; ++k)
+    if (Down(k)) Morph_Request_Key(k);
   // 10. The UFO on and off.
   if (Down(Key_U)) s.UFO_Flying = To_Bool32(!Flip_Toggle(s.UFO_Hidden_Toggle));
   // 12. Texture-coordinate generation.

@@ -3,8 +3,9 @@
 // Works on the key state All.Keys that the full-screen window procedure fills
 // (virtual-key codes). Process_Keys_Once runs the one-shot commands (skin
 // step, style swap, tunnel stop and resume, toggles, overlays, the wallpaper
-// capture); the render loop calls it after a frame when a new key-down is
-// pending, and the director and the settings dialog call it to "press" a key.
+// capture, the sprite cloud's morph requests of the digits 5 to 8); the
+// render loop calls it after a frame when a new key-down is pending, and the
+// director and the settings dialog call it to "press" a key.
 // Process_Held_Keys runs the continuous adjustments (tunnel speed and shape,
 // help panel placement) and the credits chord, once per frame while a key is
 // down. With keyboard control off or the credits on, only F5 acts here (Esc
