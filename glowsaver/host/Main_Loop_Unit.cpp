@@ -6,6 +6,7 @@
 #include "glowsaver/host/Host_State.h"
 #include "glowsaver/host/Keys_Unit.h"
 #include "glowsaver/host/Launch_Unit.h"
+#include "glowsaver/objects/Morphing_3D_obj.h"
 #include "glowsaver/render/Compose_Frame_Unit.h"
 #include "glowsaver/render/Main_OpenGL_Unit.h"
 #include "glowsaver/scene/GL_Utilities.h"
@@ -163,6 +164,7 @@ bool Render_Loop() {
   if (s.Wallpaper_On_Exit) Capture_Wallpaper();
   if (s.Use_Custom_Gamma) Restore_Gamma_Ramp();
   if (Host.Timers_Form) Host.Timers_Form->Stop_Texture_Drifts(true);
+  Free_Morph_Objects();
   if (s.GL_Ready) Shutdown_GL();
   if (s.Fullscreen_From_Settings) Send_Preview_Ended(s.Preview_Parent_Window);
   if (s.Run_Mode_Fullscreen && launch) {

@@ -1,6 +1,7 @@
 #include "glowsaver/objects/Blob_Unit.h"
 
 #include "glowsaver/host/ALL_Variables.h"
+#include "glowsaver/objects/Morphing_3D_obj.h"
 #include "platform/Platform_GL.h"
 
 #include <array>
@@ -200,9 +201,9 @@ void Draw_Blob_Group(int kind) {
     Gl.Rotatef((t - s.Blob_Start_Clock) / (1 + s.Blob_Spin_Damp), 0, 0, 1);
     Gl.Enable(GL_TEXTURE_2D);
     if (s.Blob_Show_Cloud) {
-      // The morphing sprite cloud takes this frame and texture; it has no
-      // drawing of its own yet.
+      // The morphing sprite cloud in this frame, with the star-burst frame texture.
       Bind_Entry(s.StarBurst_Frame_Textures, s.StarBurst_Frame);
+      Draw_Morph_Cloud();
     } else {
       Bind_Entry(s.Blob_Textures, s.Blob_Tex_Index);
       Gl.Begin(GL_TRIANGLES);

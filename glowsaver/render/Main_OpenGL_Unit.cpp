@@ -6,6 +6,7 @@
 #include "glowsaver/host/Random_Unit.h"
 #include "glowsaver/host/WinMainUnit.h"
 #include "glowsaver/objects/Blob_Unit.h"
+#include "glowsaver/objects/Morphing_3D_obj.h"
 #include "glowsaver/render/Scene_Setup_Unit.h"
 #include "glowsaver/render/Tunnel_Unit.h"
 #include "platform/Platform_Display.h"
@@ -89,7 +90,9 @@ bool Init_Scene() {
   Gl.AlphaFunc(GL_GREATER, 0.9f);
   s.Tunnel_Phase = 0;
   Build_Tunnel_Grids();
-  // 6. The blob group's meshes (the morph shapes of step 5 come with their unit).
+  // 5. The morph cloud's shapes (a shape file that cannot be opened ends the run).
+  Load_Morph_Objects();
+  // 6. The blob group's meshes.
   Build_Blob_Meshes();
   // 7. Textures, display lists, lighting.
   Setup_Scene_Objects();
