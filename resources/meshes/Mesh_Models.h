@@ -1,0 +1,28 @@
+// Mesh_Models: the five solid models of the show, each put together from
+// the builder's parts and brought to its exact table sizes: UFO models 1 to
+// 4 (flying saucers of growing detail, the disc in the x-y plane, the dome
+// towards +z) and the jump gate (a corridor of rings and struts along y).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "resources/meshes/Mesh_Builder.h"
+
+// A model's parts depend on two small numbers: how many of a repeated
+// detail it carries and how many of its hull's bands are cut into facets
+// (each adds a band's worth of normals). The generator tries them in order,
+// details first, and keeps the first pair the exact adjustments can finish.
+struct Meshgen_Model {
+  Meshgen_Target Target;
+  void (*Build)(Meshgen_Builder& builder, int details, int cuts);
+  int Details_From, Details_To;  // inclusive
+  int Cuts_To;                   // 0 .. Cuts_To, inclusive
+};
+
+// Builds the model with the first pair of numbers that fits its counts;
+// returns the reason when none does.
+std::string Meshgen_Build_Model(const Meshgen_Model& model, Meshgen_Builder& builder);
+
+// The five models in the order of the tables: UFO 1 .. 4, then the gate.
+const std::vector<Meshgen_Model>& Meshgen_Models();
