@@ -236,7 +236,7 @@ Meshgen_Vec Meshgen_Builder::Face_Normal(const Mesh_Triangle& t) const {
 
 double Meshgen_Builder::Area(const Mesh_Triangle& t) const { return 0.5 * Meshgen_Length(Face_Normal(t)); }
 
-std::string Meshgen_Builder::Adjust_To(const Meshgen_Counts& target) {
+std::string Meshgen_Builder::Check_Adjustments(const Meshgen_Counts& target) {
   // Normals a lathe made for a crease side that no band uses go first.
   std::vector<int> used(Normals_.size(), 0);
   for (const Mesh_Triangle& t : Faces_)
@@ -264,16 +264,27 @@ std::string Meshgen_Builder::Adjust_To(const Meshgen_Counts& target) {
                   2 * target.Vertices - target.Faces);
     return reason;
   }
+  return {};
+}
+
+std::string Meshgen_Builder::Adjust_To(const Meshgen_Counts& target) {
+  const std::string reason = Check_Adjustments(target);
+  if (!reason.empty()) return reason;
+  const Meshgen_Counts now = Counts();
+  const int rivets = target.Normals - now.Normals;
+  const int splits = target.Vertices - now.Vertices - rivets;
   for (int k = 0; k < rivets + splits; ++k) {
-    // The largest flat trim site takes the next adjustment, so the faces
-    // stay well shaped.
-    int best = -1;
-    double best_area = 0;
-    for (size_t i = 0; i < Faces_.size(); ++i) {
-      if (!Faces_[i].Trim_Site) continue;
-      const double area = Area(Faces_[i]);
-      if (area > best_area) best = static_cast<int>(i), best_area = area;
-    }
+    // One of the largest flat trim sites takes the next adjustment, so the
+    // faces stay well shaped; among sites of (nearly) the same size a fixed
+    // stride picks one, so the rivets spread over the part.
+    double largest = 0;
+    for (const Mesh_Triangle& t : Faces_)
+      if (t.Trim_Site) largest = std::max(largest, Area(t));
+    std::vector<int> sites;
+    for (size_t i = 0; i < Faces_.size(); ++i)
+      if (Faces_[i].Trim_Site && Area(Faces_[i]) >= 0.99 * largest) sites.push_back(static_cast<int>(i));
+    const int best = sites.empty() ? -1 : sites[(static_cast<size_t>(k) * 7919) % sites.size()];
+    const double best_area = best < 0 ? 0.0 : Area(Faces_[best]);
     if (best < 0) return "no flat face is left for the exact adjustments";
     const Mesh_Triangle t = Faces_[best];
     const Meshgen_Vec centre = (Vertices_[t.V[0]] + Vertices_[t.V[1]] + Vertices_[t.V[2]]) * (1.0 / 3);

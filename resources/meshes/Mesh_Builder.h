@@ -121,6 +121,10 @@ class Meshgen_Builder {
   // 2 V - F: the part of the counts that the parts' shapes fix (the flat
   // adjustments keep it).
   int Euler_Budget() const;
+  // Drops the normals no face uses (a crease's side next to a faceted band)
+  // and tells whether the adjustments can reach the target: an empty
+  // string or the reason they cannot.
+  std::string Check_Adjustments(const Meshgen_Counts& target);
   // Brings the counts to the target with flat centroid splits (+1 vertex,
   // +2 faces) and rivets (+1 vertex, +1 normal, +2 faces) on trim sites.
   // Returns an empty string or the reason it cannot.

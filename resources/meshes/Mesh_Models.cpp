@@ -142,10 +142,10 @@ void Build_UFO_2(Meshgen_Builder& b, int lights, int cuts) {
   hull.Profile = {{0, -0.075},          {0.12, -0.075, true}, {0.22, -0.06, true},  {0.31, -0.045, true},
                   {0.39, -0.028, true}, {0.45, -0.014, true}, {0.50, -0.006, true}, {0.50, 0.012, true},
                   {0.45, 0.022, true},  {0.38, 0.034, true},  {0.30, 0.046, true},  {0.23, 0.054, true}};
-  Dome_Profile(hull.Profile, 0.21, 0.058, 0.08, 5);
+  Dome_Profile(hull.Profile, 0.21, 0.058, 0.11, 5);
   Plated_Hull(b, hull, 16, cuts);
   for (int i = 0; i < 20; ++i) Light(b, Polar(0.497, 2 * Pi * (i + 0.5) / 20, 0.003), 0.008, 6, 2);
-  for (int i = 0; i < lights; ++i) Light(b, Polar(0.36, 2 * Pi * (i + 0.25) / lights, 0.037), 0.012, 6, 2);
+  for (int i = 0; i < lights; ++i) Light(b, Polar(0.36, 2 * Pi * (i + 0.25) / lights, 0.037), 0.016, 6, 2);
   Landing_Legs(b, 3, 0.2, -0.06, 0.28, -0.125, 0.01, 0.028, 8, Pi / 2);
   for (int i = 0; i < 2; ++i) {
     const double a = Pi / 2 + Pi * i;
@@ -189,27 +189,27 @@ void Build_UFO_3(Meshgen_Builder& b, int lights, int cuts) {
 // lamp. The hull's first `cuts` bands above the bottom plate are plates.
 double UFO_4_Panels(double angle, int point) {
   // Raised ridges between the 16 panels of the upper and lower hull.
-  if (point < 3 || point > 21) return 1.0;
+  if (point < 3 || point > 14) return 1.0;
   const double c = std::cos(16 * angle);
-  return 1.0 + 0.008 * std::pow(std::max(0.0, c), 12.0);
+  return 1.0 + 0.02 * std::pow(std::max(0.0, c), 8.0);
 }
 
 void Build_UFO_4(Meshgen_Builder& b, int lamps, int cuts) {
   Meshgen_Lathe hull;
   hull.Segments = 128;
   hull.Profile = {{0, -0.08}, {0.07, -0.08, true}, {0.09, -0.076, true}};
-  for (int i = 1; i <= 8; ++i) {
-    const double r = 0.09 + 0.32 * i / 8;
-    hull.Profile.push_back({r, -0.076 + 0.066 * i / 8 * (r / 0.41)});
+  for (int i = 1; i <= 5; ++i) {
+    const double r = 0.09 + 0.32 * i / 5;
+    hull.Profile.push_back({r, -0.076 + 0.066 * i / 5 * (r / 0.41)});
   }
   hull.Profile.back().Crease = true;
   hull.Profile.push_back({0.42, 0.0, true});
-  for (int i = 1; i <= 7; ++i) {
-    const double r = 0.41 - 0.20 * i / 7;
-    hull.Profile.push_back({r, 0.012 + 0.04 * i / 7 * (1.3 - r)});
+  for (int i = 1; i <= 6; ++i) {
+    const double r = 0.41 - 0.20 * i / 6;
+    hull.Profile.push_back({r, 0.012 + 0.04 * i / 6 * (1.3 - r)});
   }
   hull.Profile.back().Crease = true;
-  Dome_Profile(hull.Profile, 0.19, 0.058, 0.09, 3);
+  Dome_Profile(hull.Profile, 0.19, 0.058, 0.12, 7);
   hull.Radius_Factor = UFO_4_Panels;
   hull.Bands.assign(hull.Profile.size() - 1, Band::Smooth);
   hull.Bands[0] = Band::Flat;
@@ -226,7 +226,7 @@ void Build_UFO_4(Meshgen_Builder& b, int lamps, int cuts) {
   }
   for (int i = 0; i < 2; ++i) {
     const double a = Pi * i;
-    Antenna(b, Polar(0.06, a, 0.14), Polar(0.09, a, 0.2), 0.004, 0.008, 8, 6);
+    Antenna(b, Polar(0.07, a, 0.15), Polar(0.1, a, 0.23), 0.004, 0.008, 8, 6);
   }
   Landing_Legs(b, 4, 0.2, -0.06, 0.27, -0.13, 0.01, 0.026, 10, Pi / 4);
   Meshgen_Lathe lamp;
@@ -244,25 +244,24 @@ void Build_UFO_4(Meshgen_Builder& b, int lamps, int cuts) {
 // ring and braced in each bay, with a rail under each of the four rows of
 // runway lights (right, left, top, bottom at radius 0.3, just inside the
 // rings' opening at 0.302), marker lamps on the end rings and three
-// equipment boxes on the top rail. The first `cuts` ring bands are cut into
-// triangle facets.
+// equipment boxes on the top rail. The rings have `details` columns; the
+// first `cuts` bands of each are cut into triangle facets.
 Meshgen_Vec Gate_Point(double r, double angle, double y) { return {r * std::cos(angle), y, r * std::sin(angle)}; }
 
 void Gate_Box(Meshgen_Builder& b, Meshgen_Vec from, Meshgen_Vec to, double half, double phase) {
   b.Rod(from, to, half * std::sqrt(2.0), half * std::sqrt(2.0), 4, 1, true, phase);
 }
 
-void Build_Jump_Gate(Meshgen_Builder& b, int, int cuts) {
+void Build_Jump_Gate(Meshgen_Builder& b, int segments, int cuts) {
   constexpr double Strut_Radius = 0.311;
   const double ring_y[4] = {-0.47, -0.16, 0.16, 0.47};
-  int cut = 0;
   for (double y : ring_y) {
     Meshgen_Lathe ring;
     ring.Frame.Origin = {0, y, 0};
     ring.Frame.U = {1, 0, 0};
     ring.Frame.V = {0, 0, -1};
     ring.Frame.W = {0, 1, 0};
-    ring.Segments = 48;
+    ring.Segments = segments;
     ring.Loop = true;
     ring.Stagger = true;
     // A rounded box: inner face, back face, rounded outer face, front face.
@@ -270,8 +269,11 @@ void Build_Jump_Gate(Meshgen_Builder& b, int, int cuts) {
                     {0.325, 0.0},        {0.322, 0.022},       {0.315, 0.03, true}};
     ring.Bands = {Band::Smooth, Band::Flat, Band::Smooth, Band::Smooth, Band::Smooth, Band::Smooth, Band::Flat};
     ring.Groups = {0, -1, -1, -1, -1, -1, -1};
-    for (int band : {2, 3, 4, 5, 0})
-      if (cut++ < cuts) ring.Bands[band] = Band::Cut, ring.Groups[band] = -1;
+    const int bands[5] = {4, 3, 5, 2, 0};
+    for (int k = 0; k < cuts; ++k) {
+      ring.Bands[bands[k]] = Band::Cut;
+      ring.Groups[bands[k]] = -1;
+    }
     b.Lathe(ring);
   }
   for (int k = 0; k < 4; ++k) {
@@ -300,19 +302,29 @@ void Build_Jump_Gate(Meshgen_Builder& b, int, int cuts) {
 }  // namespace
 
 std::string Meshgen_Build_Model(const Meshgen_Model& model, Meshgen_Builder& builder) {
+  // Of the pairs that fit, the one that needs the fewest adjustments.
+  int best_details = -1, best_cuts = -1, best_adjustments = 0;
   std::string reasons;
   for (int details = model.Details_From; details <= model.Details_To; ++details) {
     for (int cuts = 0; cuts <= model.Cuts_To; ++cuts) {
-      builder = Meshgen_Builder{};
-      model.Build(builder, details, cuts);
-      const std::string reason = builder.Adjust_To(model.Target.Counts);
-      if (reason.empty()) return {};
-      if (cuts == 0 || cuts == model.Cuts_To)
-        reasons +=
-            "with " + std::to_string(details) + " details and " + std::to_string(cuts) + " cuts " + reason + "\n    ";
+      Meshgen_Builder trial;
+      model.Build(trial, details, cuts);
+      const std::string reason = trial.Check_Adjustments(model.Target.Counts);
+      if (!reason.empty()) {
+        if (cuts == 0 || cuts == model.Cuts_To)
+          reasons +=
+              "with " + std::to_string(details) + " details and " + std::to_string(cuts) + " cuts " + reason + "\n    ";
+        continue;
+      }
+      const int adjustments = model.Target.Counts.Vertices - trial.Counts().Vertices;
+      if (best_details < 0 || adjustments < best_adjustments)
+        best_details = details, best_cuts = cuts, best_adjustments = adjustments;
     }
   }
-  return "no choice of details and cuts fits:\n    " + reasons;
+  if (best_details < 0) return "no choice of details and cuts fits:\n    " + reasons;
+  builder = Meshgen_Builder{};
+  model.Build(builder, best_details, best_cuts);
+  return builder.Adjust_To(model.Target.Counts);
 }
 
 const std::vector<Meshgen_Model>& Meshgen_Models() {
@@ -320,8 +332,8 @@ const std::vector<Meshgen_Model>& Meshgen_Models() {
       {{"UFO_1", {1420, 733, 1217}, {0.5, 0.5, 0.206}, 0}, Build_UFO_1, 6, 6, 0},
       {{"UFO_2", {2394, 1267, 2102}, {0.5, 0.5, 0.125}, 0}, Build_UFO_2, 6, 12, 15},
       {{"UFO_3", {8464, 2868, 4355}, {0.5, 0.5, 0.092}, 0}, Build_UFO_3, 16, 16, 5},
-      {{"UFO_4", {43513, 13789, 23472}, {0.5, 0.5, 0.108}, 23}, Build_UFO_4, 40, 60, 17},
-      {{"Jump_Gate", {5140, 2776, 2564}, {0.325, 0.5, 0.325}, 0}, Build_Jump_Gate, 0, 0, 20},
+      {{"UFO_4", {43513, 13789, 23472}, {0.5, 0.5, 0.108}, 23}, Build_UFO_4, 50, 50, 17},
+      {{"Jump_Gate", {5140, 2776, 2564}, {0.325, 0.5, 0.325}, 0}, Build_Jump_Gate, 40, 64, 5},
   };
   return models;
 }

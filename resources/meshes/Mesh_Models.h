@@ -11,8 +11,9 @@
 
 // A model's parts depend on two small numbers: how many of a repeated
 // detail it carries and how many of its hull's bands are cut into facets
-// (each adds a band's worth of normals). The generator tries them in order,
-// details first, and keeps the first pair the exact adjustments can finish.
+// (each changes the normals by a band's worth). The generator tries every
+// pair and keeps the one the exact adjustments finish with the fewest
+// adjustments (the first such in the order details, then cuts).
 struct Meshgen_Model {
   Meshgen_Target Target;
   void (*Build)(Meshgen_Builder& builder, int details, int cuts);
@@ -20,8 +21,8 @@ struct Meshgen_Model {
   int Cuts_To;                   // 0 .. Cuts_To, inclusive
 };
 
-// Builds the model with the first pair of numbers that fits its counts;
-// returns the reason when none does.
+// Builds the model with the best pair of numbers for its counts and makes
+// the adjustments; returns the reason when no pair fits.
 std::string Meshgen_Build_Model(const Meshgen_Model& model, Meshgen_Builder& builder);
 
 // The five models in the order of the tables: UFO 1 .. 4, then the gate.
