@@ -16,10 +16,6 @@ constexpr double Meshgen_Pi = 3.14159265358979323846;
 // taken for a degenerate one.
 constexpr double Meshgen_Min_Area = 1e-8;
 
-struct Meshgen_Float3 {
-  float X, Y, Z;
-};
-
 }  // namespace
 
 double Meshgen_Dot(Meshgen_Vec a, Meshgen_Vec b) { return a.X * b.X + a.Y * b.Y + a.Z * b.Z; }
@@ -52,11 +48,6 @@ int Meshgen_Builder::Smooth_Normal() {
   return static_cast<int>(Normals_.size()) - 1;
 }
 
-int Meshgen_Builder::Fixed_Normal(Meshgen_Vec n) {
-  Normals_.push_back({Meshgen_Unit(n), true});
-  return static_cast<int>(Normals_.size()) - 1;
-}
-
 void Meshgen_Builder::Face(std::array<int, 3> v, std::array<int, 3> n, bool trim_site) {
   Faces_.push_back({v, n, trim_site});
 }
@@ -75,7 +66,7 @@ Meshgen_Rings Meshgen_Builder::Lathe(const Meshgen_Lathe& lathe) {
     const Meshgen_Profile_Point& point = lathe.Profile[p];
     const Meshgen_Frame& f = lathe.Frame;
     if (is_pole(p)) {
-      const int given = p == 0 ? lathe.Start_Pole : lathe.End_Pole;
+      const int given = p == 0 ? lathe.Start_Pole : -1;
       rings[p].push_back(given >= 0 ? given : Vertex(f.Origin + f.W * point.Z));
       continue;
     }
@@ -108,7 +99,8 @@ Meshgen_Rings Meshgen_Builder::Lathe(const Meshgen_Lathe& lathe) {
     const int p0 = b, p1 = (b + 1) % points;
     const Meshgen_Band kind = band_kind(b);
     const int flat = kind == Meshgen_Band::Flat ? Smooth_Normal() : -1;
-    const bool site = kind == Meshgen_Band::Flat && lathe.Flat_Trim_Sites;
+    // Flat bands take the exact adjustments.
+    const bool site = kind == Meshgen_Band::Flat;
     for (int j = 0; j < segments; ++j) {
       std::array<int, 4> n{};
       if (kind == Meshgen_Band::Smooth && band_group(b) >= 0) {
@@ -180,18 +172,6 @@ void Meshgen_Builder::Rod(Meshgen_Vec from, Meshgen_Vec to, double r0, double r1
   Lathe(rod);
 }
 
-void Meshgen_Builder::Ball(Meshgen_Vec centre, double r, int sides, int rings) {
-  Meshgen_Lathe ball;
-  ball.Frame.Origin = centre;
-  ball.Segments = sides;
-  for (int i = 0; i <= rings + 1; ++i) {
-    const double phi = -Meshgen_Pi / 2 + Meshgen_Pi * i / (rings + 1);
-    const bool pole = i == 0 || i == rings + 1;
-    ball.Profile.push_back({pole ? 0.0 : r * std::cos(phi), r * std::sin(phi)});
-  }
-  Lathe(ball);
-}
-
 void Meshgen_Builder::Sheet_Points(int columns, int rows, bool wrap, Sheet_Shading shading,
                                    const std::vector<Meshgen_Vec>& points) {
   std::vector<int> v, front, back;
@@ -199,13 +179,7 @@ void Meshgen_Builder::Sheet_Points(int columns, int rows, bool wrap, Sheet_Shadi
   for (int side = 0; side < 2; ++side) {
     std::vector<int>& slots = side == 0 ? front : back;
     for (size_t i = 0; i < points.size(); ++i) {
-      const size_t column = i % columns;
-      if (shading == Sheet_Shading::Smooth || (shading == Sheet_Shading::Column && i < size_t(columns)) ||
-          (shading == Sheet_Shading::Flat && i == 0)) {
-        slots.push_back(Smooth_Normal());
-      } else {
-        slots.push_back(shading == Sheet_Shading::Column ? slots[column] : slots[0]);
-      }
+      slots.push_back(shading == Sheet_Shading::Smooth || i == 0 ? Smooth_Normal() : slots[0]);
     }
   }
   const int quads = wrap ? columns : columns - 1;
@@ -313,8 +287,7 @@ void Meshgen_Builder::Compute_Normals() {
       sums[t.N[k]] = sums[t.N[k]] + n * angle;
     }
   }
-  for (size_t i = 0; i < Normals_.size(); ++i)
-    if (!Normals_[i].Fixed) Normals_[i].Value = Meshgen_Unit(sums[i]);
+  for (size_t i = 0; i < Normals_.size(); ++i) Normals_[i].Value = Meshgen_Unit(sums[i]);
 }
 
 std::string Meshgen_Builder::Finish(const Meshgen_Target& target) {

@@ -62,9 +62,8 @@ struct Meshgen_Lathe {
   // stretches of a cylinder, cone or prism). -1: none.
   std::vector<int> Groups;
   bool Loop = false;
-  bool Stagger = false;                // every other ring turned by half a column
-  bool Flat_Trim_Sites = true;         // flat bands may take the exact adjustments
-  int Start_Pole = -1, End_Pole = -1;  // an existing vertex to use as a pole
+  bool Stagger = false;  // every other ring turned by half a column
+  int Start_Pole = -1;   // an existing vertex to use as the first pole
   // Radius factor at (angle, profile index); null: 1.
   double (*Radius_Factor)(double angle, int point) = nullptr;
 };
@@ -90,8 +89,7 @@ struct Meshgen_Target {
 class Meshgen_Builder {
  public:
   int Vertex(Meshgen_Vec p);
-  int Smooth_Normal();              // the mean of the faces that use it
-  int Fixed_Normal(Meshgen_Vec n);  // a given direction
+  int Smooth_Normal();  // the mean of the faces that use it
   void Face(std::array<int, 3> v, std::array<int, 3> n, bool trim_site = false);
 
   Meshgen_Rings Lathe(const Meshgen_Lathe& lathe);
@@ -99,15 +97,12 @@ class Meshgen_Builder {
   // and `rows` rows along its length; faceted sides for a prism or box.
   void Rod(Meshgen_Vec from, Meshgen_Vec to, double r0, double r1, int sides, int rows = 1, bool facets = false,
            double phase = 0);
-  // A ball (rings between the poles: `rings`) of radius r.
-  void Ball(Meshgen_Vec centre, double r, int sides, int rings);
   // A thin sheet seen from both sides: each face twice, the back one with
-  // its corners reversed and normals of its own (the display list lights the
-  // front side of a face only). Point(s, t) for s in 0..1 (columns) and t in
-  // 0..1 (rows); Wrap joins the last column to the first.
-  // Normals: one per vertex (Smooth), one per column (a sheet straight from
-  // row to row) or one per side (Flat, a plane sheet).
-  enum class Sheet_Shading { Smooth, Column, Flat };
+  // its corners reversed and normals of its own (the lit objects are drawn
+  // with back faces culled). Point(s, t) for s in 0..1 (columns) and t in
+  // 0..1 (rows); Wrap joins the last column to the first. Normals: one per
+  // vertex and side (Smooth) or one per side (Flat, a plane sheet).
+  enum class Sheet_Shading { Smooth, Flat };
   template <class Point_Fn>
   void Sheet(int columns, int rows, bool wrap, Sheet_Shading shading, Point_Fn point) {
     std::vector<Meshgen_Vec> points;
@@ -139,7 +134,6 @@ class Meshgen_Builder {
  private:
   struct Normal_Slot {
     Meshgen_Vec Value{};
-    bool Fixed = false;
   };
   struct Mesh_Triangle {
     std::array<int, 3> V, N;

@@ -1,14 +1,19 @@
 // Mesh_Models: the parts of each solid model (see Mesh_Models.h).
 //
 // Each model is drawn in its own units (a UFO's disc about 1 wide) and then
-// fitted into its table's extents. The sizes of the parts (profile points,
-// columns, numbers of repeated details) are chosen so that the parts come to
-// just under the table's counts with exactly the table's 2V - F; the
-// builder's flat adjustments add the last vertices, normals and faces.
+// fitted into its table's extents.
 //
-// Two-sided sheets (flanges, vanes) hold each face twice and share their
-// vertices between the sides; every other part is a closed solid. The one
-// open part is UFO 4's belly lamp, a dome whose open rim sits inside the hull.
+// The counts: 2V - F depends only on which parts a model has, not on their
+// resolution, and the flat adjustments keep it. A closed part without holes
+// gives 4, a ring 0, an antenna (mast and ball sharing one vertex) 2, a
+// two-sided sheet of c by r points about -2cr (four faces per vertex), an
+// open dome of s columns s + 2. The numbers of repeated details make 2V - F
+// exact; resolutions and faceting bring the vertices and normals to just
+// under the table's counts, and the adjustments add the rest. UFO 3 and 4
+// have about three faces per vertex, more than closed surfaces give (two):
+// their flanges and vanes are two-sided sheets. UFO 4's odd face count needs
+// one open part: its belly lamp, a dome whose open rim sits inside the hull.
+// Every other part is a closed solid.
 #include "resources/meshes/Mesh_Models.h"
 
 #include <cmath>
