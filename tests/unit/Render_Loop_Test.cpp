@@ -9,6 +9,7 @@
 #include "glowsaver/settings/AdjustmentUnit.h"
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Display.h"
+#include "platform/Platform_Files.h"
 #include "platform/Platform_Process.h"
 #include "platform/Resource_Module.h"
 
@@ -75,6 +76,9 @@ class Loop : public ::testing::Test {
     Install_Folder = mkdtemp(folder);
     All.Install_Folder = Install_Folder + "/";
     All.Plugins_Folder = All.Install_Folder + "Plugins/";
+    // The shape files the loader writes into the run's folder: Init_Scene
+    // reads them, and a run without them ends at once.
+    for (int n = 1; n <= 2; ++n) std::ofstream(Shape_File_Path(n)) << "1\n0 0 0\n";
     Clock_Use_Virtual(3'600'000'000ull);
     // Each frame takes 16 ms of virtual time; a limit keeps every test finite.
     Host.Options.Deterministic = true;
@@ -93,6 +97,7 @@ class Loop : public ::testing::Test {
     Clock_Use_Real();
     Desktop_Use(nullptr);
     std::filesystem::remove_all(Install_Folder);
+    Remove_Process_Temp_Folder();
   }
   std::string Install_Folder;
   // Runs `action` once, after the frame with this number has been swapped.
