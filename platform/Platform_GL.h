@@ -75,6 +75,7 @@ struct Gl_Functions {
   void (*Scalef)(GLfloat, GLfloat, GLfloat);
   void (*ShadeModel)(GLenum);
   void (*TexCoord2f)(GLfloat, GLfloat);
+  void (*TexCoord3f)(GLfloat, GLfloat, GLfloat);
   void (*TexEnvf)(GLenum, GLenum, GLfloat);
   void (*TexEnvi)(GLenum, GLenum, GLint);
   void (*TexGeni)(GLenum, GLenum, GLint);

@@ -1,5 +1,6 @@
 #include "glowsaver/director/FullTimersUnit.h"
 
+#include "glowsaver/director/Object_Events_Unit.h"
 #include "glowsaver/director/Overlay_Slides_Unit.h"
 
 #include "glowsaver/host/ALL_Variables.h"
@@ -23,6 +24,15 @@ void Arm(Platform_Timer& timer, int32_t interval_ms) {
 }  // namespace
 
 int32_t Preset_Pause(int32_t milliseconds) { return milliseconds != 0 ? milliseconds : RandInt(15000) + 5000; }
+
+void TFULL_Timers_Form::Blob_Show() {
+  if (All.Show_Alien_Objects) Start_Blob_Show(*this);
+}
+
+void TFULL_Timers_Form::Particle_Burst() {
+  All.Particles_On = True32;
+  Start_Particle_Burst(*this);
+}
 
 void TFULL_Timers_Form::Arm_After_Pause(Platform_Timer& timer, int32_t extra_ms) {
   Arm(timer, Preset_Pause(All.Presets_Change_Interval_Ms) + extra_ms);
@@ -175,6 +185,7 @@ void TFULL_Timers_Form::Preset_01_TimerTimer() {
   if (s.Tunnel_Speed > -0.3f - Gauss_Abs(0.1f)) return;  // a new bound every tick
   Preset_01_Timer.Set_Enabled(false);
   Arm_After_Pause(Wait_before_Preset_02_Timer, 2000);
+  Blob_Show();
 }
 
 void TFULL_Timers_Form::Wait_before_Preset_02_TimerTimer() {
@@ -194,6 +205,7 @@ void TFULL_Timers_Form::Preset_02_TimerTimer() {
 
 void TFULL_Timers_Form::Wait_before_Preset_03_TimerTimer() {
   Wait_before_Preset_03_Timer.Set_Enabled(false);
+  Blob_Show();
   Preset_03_Timer.Set_Enabled(true);
 }
 
@@ -207,6 +219,7 @@ void TFULL_Timers_Form::Preset_03_TimerTimer() {
 
 void TFULL_Timers_Form::Wait_before_Preset_04_TimerTimer() {
   Wait_before_Preset_04_Timer.Set_Enabled(false);
+  Particle_Burst();
   Speed_Was_Positive = All.Tunnel_Speed >= 0.0f;
   Preset_04_Timer.Set_Enabled(true);
 }
@@ -227,7 +240,9 @@ void TFULL_Timers_Form::Preset_04_TimerTimer() {
 
 void TFULL_Timers_Form::Wait_before_Preset_05_TimerTimer() {
   Wait_before_Preset_05_Timer.Set_Enabled(false);
+  Blob_Show();
   Preset_05_Timer.Set_Enabled(true);
+  Particle_Burst();
 }
 
 void TFULL_Timers_Form::Preset_05_TimerTimer() {
@@ -249,6 +264,7 @@ void TFULL_Timers_Form::Preset_06_TimerTimer() {
   if (s.Tunnel_Speed > 0.3f) return;
   Preset_06_Timer.Set_Enabled(false);
   s.Tunnel_Speed = Gauss_Abs(0.25f) + 0.25f;  // the cruising speed
+  Blob_Show();
   Arm_After_Pause(Wait_before_Change_Params_01_Timer, 2000);
 }
 
@@ -256,7 +272,9 @@ void TFULL_Timers_Form::Preset_06_TimerTimer() {
 
 void TFULL_Timers_Form::Wait_before_Change_Params_01_TimerTimer() {
   Wait_before_Change_Params_01_Timer.Set_Enabled(false);
+  Blob_Show();
   Far_Param_Step = Gauss_Abs(0.001f) + 0.001f;
+  Particle_Burst();
   Far_Param_Timer_01.Set_Enabled(true);
 }
 
@@ -270,6 +288,7 @@ void TFULL_Timers_Form::Far_Param_Timer_01Timer() {
 
 void TFULL_Timers_Form::Wait_before_Change_Params_02_TimerTimer() {
   Wait_before_Change_Params_02_Timer.Set_Enabled(false);
+  Particle_Burst();
   Far_Param_Step = Gauss_Abs(0.004f) + 0.006f;
   // The drift is two-phase: a turn left over from an earlier drift must not
   // end it on its first tick.
@@ -287,6 +306,7 @@ void TFULL_Timers_Form::Far_Param_Timer_02Timer() {
   if (!(Drift_Turned && s.Far_Param <= 0.9f)) return;
   Far_Param_Timer_02.Set_Enabled(false);
   s.Far_Param = 0.85f;
+  Blob_Show();
   Arm_After_Pause(s.Use_Special_Effects ? Wait_before_Change_Params_03_Timer : Wait_before_Change_Params_05_Timer,
                   2000);
   Style_Swap_If_Shown();
@@ -319,7 +339,9 @@ void TFULL_Timers_Form::V_Hump_Step() {
 void TFULL_Timers_Form::Wait_before_Change_Params_03_TimerTimer() {
   auto& s = All;
   Wait_before_Change_Params_03_Timer.Set_Enabled(false);
+  Blob_Show();
   s.V_Coord = 1.0f;
+  Particle_Burst();
   V_Coord_Step = -0.0002f;
   s.Tunnel_Speed = Gauss_Abs(0.2f) + 0.25f;
   Drift_Turned = false;
@@ -337,6 +359,7 @@ void TFULL_Timers_Form::V_Coord_Timer_01Timer() {
 void TFULL_Timers_Form::Wait_before_Change_Params_04_TimerTimer() {
   auto& s = All;
   Wait_before_Change_Params_04_Timer.Set_Enabled(false);
+  Blob_Show();
   s.V_Coord = 1.0f;
   V_Coord_Step = 0.0002f;
   s.Tunnel_Speed = Gauss_Abs(0.2f) + 0.25f;
@@ -376,6 +399,7 @@ void TFULL_Timers_Form::X_Collapse_Timer_01Timer() {
 
 void TFULL_Timers_Form::Wait_before_Change_Params_06_TimerTimer() {
   Wait_before_Change_Params_06_Timer.Set_Enabled(false);
+  Particle_Burst();
   Collapse_Step = 0.05f;
   Style_Swap_If_Shown();
   X_Collapse_Timer_02.Set_Enabled(true);
@@ -406,6 +430,7 @@ void TFULL_Timers_Form::Y_Collapse_Timer_01Timer() {
 
 void TFULL_Timers_Form::Wait_before_Change_Params_08_TimerTimer() {
   Wait_before_Change_Params_08_Timer.Set_Enabled(false);
+  Particle_Burst();
   Collapse_Step = 0.1f;
   Style_Swap_If_Shown();
   Y_Collapse_Timer_02.Set_Enabled(true);
@@ -465,6 +490,8 @@ void TFULL_Timers_Form::Style_Boltanka_Timer_03Timer() {
 void TFULL_Timers_Form::Start_Texx_S_TimerTimer() {
   auto& s = All;
   Start_Texx_S_Timer.Set_Enabled(false);
+  // Here a blob show comes only one time in three.
+  if (s.Show_Alien_Objects && RandInt(3) == 2) Blob_Show();
   s.TexGen_T_On = False32;
   s.TexGen_S_On = True32;
   s.V_Coord = RandInt(5) < 3 ? 1.0f : 0.97f;
@@ -491,6 +518,7 @@ void TFULL_Timers_Form::Start_Texx_T_TimerTimer() {
 void TFULL_Timers_Form::Wait_before_Change_V_Coord_Timer_01Timer() {
   auto& s = All;
   Wait_before_Change_V_Coord_Timer_01.Set_Enabled(false);
+  Blob_Show();
   s.Tunnel_Speed = Gauss_Abs(0.1f) + 0.3f;
   Drift_Turned = false;
   V_Coord_Step = -0.0002f;
@@ -508,7 +536,9 @@ void TFULL_Timers_Form::V_Coord_Timer_011Timer() {
 
 void TFULL_Timers_Form::Wait_before_Change_V_Coord_Timer_02Timer() {
   Wait_before_Change_V_Coord_Timer_02.Set_Enabled(false);
+  Blob_Show();
   V_Coord_Step = 0.0002f;
+  Particle_Burst();
   Drift_Turned = false;
   V_Coord_Timer_012.Set_Enabled(true);
 }
@@ -529,6 +559,7 @@ void TFULL_Timers_Form::V_Coord_Timer_012Timer() {
 void TFULL_Timers_Form::Wait_before_TexCoord2f_Sshift_Timer_01Timer() {
   auto& s = All;
   Wait_before_TexCoord2f_Sshift_Timer_01.Set_Enabled(false);
+  Particle_Burst();
   s.TexCoord2f_Sshift = 0.0f;
   if (s.Tunnel_Start_Morphing && RandInt(3) == 1) AllStylesChanger_Timer.Set_Enabled(true);
   Style_Swap_If_Shown();
@@ -554,7 +585,9 @@ void TFULL_Timers_Form::TexCoord2f_Sshift_Timer_02Timer() {
 
 void TFULL_Timers_Form::Wait_before_TexCoord2f_Sshift_Timer_02Timer() {
   Wait_before_TexCoord2f_Sshift_Timer_02.Set_Enabled(false);
+  Blob_Show();
   Style_Swap_If_Shown();
+  Particle_Burst();
   TexCoord2f_Sshift_Timer_03.Set_Enabled(true);
 }
 
@@ -572,6 +605,7 @@ void TFULL_Timers_Form::TexCoord2f_Sshift_Timer_04Timer() {
   if (s.TexCoord2f_Sshift < 0.0f) return;
   TexCoord2f_Sshift_Timer_04.Set_Enabled(false);
   s.TexCoord2f_Sshift = 0.0f;
+  Blob_Show();
   Arm_After_Pause(Set_New_texx_Timer, 2000);
 }
 

@@ -244,6 +244,10 @@ class TFULL_Timers_Form {
   void V_Hump_Step();
   // One tick of a narrowing drift that climbs to 16 and then falls.
   void Collapse_Out_And_In_Step(float& collapse);
+  // A blob show when objects are allowed and none is running; a particle
+  // burst (shown at once, new colours for a running one).
+  void Blob_Show();
+  void Particle_Burst();
   // Sets a chain timer's interval to the preset pause + extra_ms and enables it.
   void Arm_After_Pause(Platform_Timer& timer, int32_t extra_ms);
 };

@@ -2,6 +2,7 @@
 
 #include "glowsaver/director/Changers_Unit.h"
 #include "glowsaver/director/FullTimersUnit.h"
+#include "glowsaver/director/Object_Events_Unit.h"
 #include "glowsaver/director/Overlay_Slides_Unit.h"
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Host_State.h"
@@ -30,11 +31,13 @@ enum : uint8_t {
   Key_2 = 50,
   Key_3 = 51,
   Key_4 = 52,
+  Key_B = 66,
   Key_D = 68,
   Key_F = 70,
   Key_R = 82,
   Key_S = 83,
   Key_T = 84,
+  Key_P = 80,
   Key_U = 85,
   Key_Numpad_Plus = 107,
   Key_Numpad_Divide = 111,
@@ -108,8 +111,15 @@ void Process_Keys_Once(uint8_t key) {
   // release clears its entry: the request is kept apart until it is taken.
   for (uint8_t k = Morph_First_Key; k <= Morph_Last_Key; ++k)
     if (Down(k)) Morph_Request_Key(k);
+  // 9. A blob show, unless one is running or objects are off.
+  if (Down(Key_B) && s.Show_Alien_Objects && Host.Timers_Form) Start_Blob_Show(*Host.Timers_Form);
   // 10. The UFO on and off.
   if (Down(Key_U)) s.UFO_Flying = To_Bool32(!Flip_Toggle(s.UFO_Hidden_Toggle));
+  // 11. A particle burst, or new colours for the running one.
+  if (Down(Key_P) && Host.Timers_Form) {
+    s.Particles_On = True32;
+    Start_Particle_Burst(*Host.Timers_Form);
+  }
   // 12. Texture-coordinate generation.
   if (Down(Key_S)) s.TexGen_S_On = Flip_Toggle(s.TexGen_S_Toggle);
   if (Down(Key_R)) s.TexGen_T_On = Flip_Toggle(s.TexGen_T_Toggle);

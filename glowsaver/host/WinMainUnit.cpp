@@ -2,6 +2,7 @@
 
 #include "glowsaver/director/Changers_Unit.h"
 #include "glowsaver/director/FullTimersUnit.h"
+#include "glowsaver/director/Object_Events_Unit.h"
 #include "glowsaver/director/Overlay_Slides_Unit.h"
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Deterministic_Run.h"
@@ -313,6 +314,15 @@ void Application_Run() {
   }
 }
 
+// The show's timers form with the handlers of the changers, the overlay
+// slides and the object events.
+void Create_Timers_Form() {
+  Host.Timers_Form = new TFULL_Timers_Form();
+  Install_Changer_Handlers(*Host.Timers_Form);
+  Install_Overlay_Slide_Handlers(*Host.Timers_Form);
+  Install_Object_Event_Handlers(*Host.Timers_Form);
+}
+
 } // namespace
 
 int Glowsaver_Main(int argc, char** argv) {
@@ -399,24 +409,18 @@ int Glowsaver_Main(int argc, char** argv) {
   } else if (s.Run_Mode == "p") {
     s.Run_Mode_Preview = True32;
     Host.Launch_Form = new TLaunch_Form();
-    Host.Timers_Form = new TFULL_Timers_Form();
-    Install_Changer_Handlers(*Host.Timers_Form);
-    Install_Overlay_Slide_Handlers(*Host.Timers_Form);
+    Create_Timers_Form();
   } else if (s.Run_Mode == "c") {
     s.Run_Mode_Settings = True32;
     Host.Adjustment_Form = new TAdjustment_Form();
-    Host.Timers_Form = new TFULL_Timers_Form();
-    Install_Changer_Handlers(*Host.Timers_Form);
-    Install_Overlay_Slide_Handlers(*Host.Timers_Form);
+    Create_Timers_Form();
     Host.Launch_Form = new TLaunch_Form();
     Host.Adjustment_Form->FormShow();
   } else {
     s.Run_Mode_Fullscreen = True32;
     Desktop().Show_Cursor(false);
     Host.Launch_Form = new TLaunch_Form();
-    Host.Timers_Form = new TFULL_Timers_Form();
-    Install_Changer_Handlers(*Host.Timers_Form);
-    Install_Overlay_Slide_Handlers(*Host.Timers_Form);
+    Create_Timers_Form();
   }
   if (Host.Launch_Form) Host.Launch_Form->FormShow();
   Application_Run();

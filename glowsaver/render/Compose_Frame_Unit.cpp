@@ -2,6 +2,7 @@
 
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/objects/Blob_Unit.h"
+#include "glowsaver/objects/UFO_Unit.h"
 #include "glowsaver/render/Overlays_Unit.h"
 #include "glowsaver/render/Tunnel_Unit.h"
 #include "platform/Platform_GL.h"
@@ -51,5 +52,7 @@ void Compose_Frame() {
   if (s.Blob_Show_Tentacles) Draw_Blob_Group(2);
   if (s.Blob_Show_Both) Draw_Blob_Group(3);
   if (s.Particles_On) Draw_Particles();
+  if (s.UFO_Flying) Draw_UFO();
+  if (s.Jump_Gate_On) Draw_Jump_Gate();
   Draw_Overlays();
 }

@@ -3,6 +3,7 @@
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Host_State.h"
 #include "glowsaver/host/Launch_Unit.h"
+#include "glowsaver/objects/UFO_Unit.h"
 #include "glowsaver/scene/GL_Utilities.h"
 #include "glowsaver/scene/TexturesUnit.h"
 #include "platform/Platform_GL.h"
@@ -24,6 +25,12 @@ void Setup_Scene_Objects() {
   }
   // 3.
   Upload_Scene_Textures(Advance_Progress, [] { Set_Progress(110); });
+  // 4. The first UFO's skin and the lists of the solid models.
+  if (s.Run_Mode_Fullscreen) {
+    s.UFO_Texture = Pick_UFO_Texture();
+    Build_UFO_Lists();
+    Build_Jump_Gate_List();
+  }
   // 5. No star-burst intro and no jump gate outside full screen.
   if (!s.Run_Mode_Fullscreen) {
     s.Use_Extra_Layer = False32;

@@ -1,0 +1,191 @@
+#include "glowsaver/objects/UFO_Unit.h"
+
+#include "glowsaver/host/ALL_Variables.h"
+#include "glowsaver/host/Random_Unit.h"
+#include "glowsaver/objects/Mesh_Tables.h"
+#include "glowsaver/scene/GL_Utilities.h"
+#include "platform/Platform_GL.h"
+
+#include <GL/glu.h>
+
+#include <cmath>
+
+namespace {
+
+UFO_Flight_End_Handler Flight_End_Handler = nullptr;
+
+// Compiles one mesh into a new display list under the model transform:
+// scale, then a quarter turn back about x (the model's z becomes up). Each
+// corner's texture coordinate is its vertex.
+uint32_t Build_Mesh_List(const Mesh_Table& mesh, float scale_x, float scale_y, float scale_z) {
+  const uint32_t list = Gl.GenLists(1);
+  Gl.NewList(list, GL_COMPILE);
+  Gl.PushMatrix();
+  Gl.Scalef(scale_x, scale_y, scale_z);
+  Gl.Rotatef(-90, 1, 0, 0);
+  Gl.Begin(GL_TRIANGLES);
+  for (int32_t f = 0; f < mesh.Face_Count; ++f) {
+    const Mesh_Face& face = mesh.Faces[f];
+    for (size_t k = 0; k < 3; ++k) {
+      const Point3& n = mesh.Normals[face.Normal[k]];
+      const Point3& v = mesh.Vertices[face.Vertex[k]];
+      Gl.Normal3f(n.X, n.Y, n.Z);
+      Gl.TexCoord3f(v.X, v.Y, v.Z);
+      Gl.Vertex3f(v.X, v.Y, v.Z);
+    }
+  }
+  Gl.End();
+  Gl.PopMatrix();
+  Gl.EndList();
+  return list;
+}
+
+// The flight ends once the fade is done: everything back to the start
+// values, the next model, the next flight armed, a new skin and blending.
+void End_Flight() {
+  auto& s = All;
+  UFO_State& u = UFO();
+  s.UFO_Leaving = False32;
+  s.UFO_Flying = False32;
+  u.UFO_Accel = 0;
+  u.UFO_Rise = 0;
+  u.UFO_Alpha = 1;
+  u.UFO_Z = -1;
+  s.Current_UFO_Model = s.Current_UFO_Model >= 4 ? 1 : uint8_t(s.Current_UFO_Model + 1);
+  const int32_t pause = RandInt(30000) + 5000;
+  if (Flight_End_Handler) Flight_End_Handler(pause);
+  s.UFO_Texture = Pick_UFO_Texture();
+  u.UFO_Additive = RandInt(3) == 0;
+}
+
+// One runway light: a red lamp inside a yellow halo that grows and fades
+// with the pulse.
+void Draw_Light() {
+  const auto& s = All;
+  const UFO_State& u = UFO();
+  if (!u.Light_Quadric) return;  // no quadric could be made
+  Gl.Color4f(1, 0, 0, s.JG_Alpha);
+  Glu.Sphere(u.Light_Quadric, u.JG_Light_Radius, 16, 16);
+  Gl.Color4f(1, 1, 0, 1 - s.JG_Pulse / 2);
+  Glu.Sphere(u.Light_Quadric, s.JG_Pulse / 20 + u.JG_Light_Radius, 16, 16);
+}
+
+}  // namespace
+
+UFO_State& UFO() {
+  static UFO_State state;
+  return state;
+}
+
+void Reset_UFO_State() {
+  UFO_State& u = UFO();
+  u.UFO_Additive = false;
+  u.UFO_Z = -1;
+  u.UFO_Accel = 0;
+  u.UFO_Rise = 0;
+  u.UFO_Alpha = 1;
+}
+
+uint32_t Pick_UFO_Texture() {
+  const auto& s = All;
+  if (RandInt(3) == 0) return s.UFO_Textures[static_cast<size_t>(RandInt(5))];
+  return s.Tunnel_Texture_A;
+}
+
+void Set_UFO_Flight_End_Handler(UFO_Flight_End_Handler handler) { Flight_End_Handler = handler; }
+
+void Build_UFO_Lists() {
+  for (size_t m = 0; m < UFO_Meshes.size(); ++m) UFO().UFO_Lists[m] = Build_Mesh_List(UFO_Meshes[m], 1, 0.5f, 1);
+}
+
+void Build_Jump_Gate_List() {
+  UFO_State& u = UFO();
+  u.Light_Quadric = Glu.NewQuadric();
+  if (u.Light_Quadric) {
+    Glu.QuadricNormals(u.Light_Quadric, GLU_SMOOTH);
+    Glu.QuadricTexture(u.Light_Quadric, GL_TRUE);
+  }
+  u.JG_Light_Radius = std::fabs(Gauss_Clamped(0.03f)) + 0.01f;
+  u.Jump_Gate_List = Build_Mesh_List(Jump_Gate_Mesh, 3, 3, 3);
+}
+
+void Draw_UFO() {
+  auto& s = All;
+  UFO_State& u = UFO();
+  // 1.
+  Gl.PushMatrix();
+  Lighting_On();
+  Sphere_Map_On();
+  // 2.
+  if (u.UFO_Additive) {
+    Gl.Enable(GL_BLEND);
+    Gl.BlendFunc(GL_ONE, GL_ONE);
+  } else {
+    Gl.Disable(GL_BLEND);
+  }
+  // 3. Leaving: faster and faster away, rising, fading out.
+  if (s.UFO_Leaving) {
+    u.UFO_Accel += 0.001f;
+    u.UFO_Z -= u.UFO_Accel;
+    u.UFO_Rise += 0.0001f;
+    u.UFO_Alpha -= 0.01f;
+    Gl.Enable(GL_BLEND);
+    Gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    Gl.Color4f(1, 1, 1, u.UFO_Alpha);
+    if (u.UFO_Alpha <= 0.01f) End_Flight();
+  }
+  // 4. Recession by zone, each test on the current depth; below -2.5 it stays.
+  if (u.UFO_Z >= -2.5f && u.UFO_Z < -2.0f) u.UFO_Z -= 0.001f;
+  if (u.UFO_Z >= -2.0f && u.UFO_Z < -1.5f) u.UFO_Z -= 0.003f;
+  if (u.UFO_Z >= -1.5f) u.UFO_Z -= 0.005f;
+  // 5. Sway with the tunnel phase and spin.
+  const float d = std::sin(s.Tunnel_Phase / 50);
+  Gl.Translatef(0.9f * d, u.UFO_Rise - 0.7f, u.UFO_Z);
+  Gl.Rotatef(25 * d, 0, 0, 1);
+  Gl.Rotatef(4 * s.Tunnel_Phase, 0, 1, 0);
+  // 6.
+  Gl.Enable(GL_TEXTURE_2D);
+  Gl.BindTexture(GL_TEXTURE_2D, s.UFO_Texture);
+  const int model = s.Current_UFO_Model >= 1 && s.Current_UFO_Model <= 4 ? s.Current_UFO_Model : 1;
+  Gl.CallList(u.UFO_Lists[static_cast<size_t>(model - 1)]);
+  // 7.
+  Sphere_Map_Off();
+  Lighting_Off();
+  Gl.PopMatrix();
+}
+
+void Draw_Jump_Gate() {
+  const auto& s = All;
+  // 1.
+  Gl.PushMatrix();
+  Lighting_On();
+  // 2. From just behind the viewer into the tunnel, turning as it goes.
+  Gl.Translatef(0, 0, 1 - s.JG_Pos);
+  Gl.Rotatef(17 * s.JG_Pos, 0, 0, 1);
+  // 3.
+  Gl.Enable(GL_BLEND);
+  Gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  Gl.Color4f(1, 1, 1, s.JG_Alpha);
+  // 4.
+  Gl.Enable(GL_TEXTURE_2D);
+  Gl.BindTexture(GL_TEXTURE_2D, s.Tunnel_Texture_A);
+  Gl.CallList(UFO().Jump_Gate_List);
+  Gl.Disable(GL_TEXTURE_2D);
+  // 5. Four rows of nine lights along the gate: right, left, top, bottom.
+  constexpr float Rows[4][2] = {{0.9f, 0}, {-0.9f, 0}, {0, 0.9f}, {0, -0.9f}};
+  for (const auto& row : Rows) {
+    Gl.PushMatrix();
+    Gl.Translatef(row[0], row[1], -1.7f);
+    for (int i = 1; i <= 9; ++i) {
+      Gl.PushMatrix();
+      Gl.Translatef(0, 0, static_cast<float>(i) / 3);
+      Draw_Light();
+      Gl.PopMatrix();
+    }
+    Gl.PopMatrix();
+  }
+  // 6.
+  Lighting_Off();
+  Gl.Disable(GL_BLEND);
+  Gl.PopMatrix();
+}
