@@ -8,7 +8,10 @@
 // Then the text overlays: the style-1 frame with the frame-rate line and the
 // clock with the date, then also the help panel (with its resolution and
 // frame-rate lines), shown where their slides leave them, against the same
-// frame without them, measured in turns in the same run.
+// frame without them, measured in turns in the same run. Then the objects:
+// the style-1 frame with the blob, the tentacles, both, the sprite cloud, a
+// UFO of each model and the jump gate, each against the same frame without
+// it, in turns; the processor time includes the blob's per-frame deform.
 // Prints figures; asserts nothing.
 //
 // Usage: frame_bench [frames]   (GLOWSAVER_TREE names the install tree)
@@ -17,9 +20,12 @@
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Host_State.h"
 #include "glowsaver/host/Random_Unit.h"
+#include "glowsaver/objects/Blob_Unit.h"
+#include "glowsaver/objects/UFO_Unit.h"
 #include "glowsaver/render/Compose_Frame_Unit.h"
 #include "glowsaver/render/Main_OpenGL_Unit.h"
 #include "glowsaver/render/Tunnel_Unit.h"
+#include "glowsaver/scene/GL_Utilities.h"
 #include "glowsaver/scene/Picture_Mirrors.h"
 #include "glowsaver/scene/TexturesUnit.h"
 #include "platform/Jpeg_Decoder.h"
@@ -354,6 +360,62 @@ void Run_Size(int width, int height, int frames, const Resource_Module& library)
                 1000.0 / with_ms, with_ms, without_ms, with_ms / without_ms, with_cpu, without_cpu);
   }
   Show_Overlays(false);
+
+  // The objects over the style-1 frame, against style 1 without them.
+  Set_Scene_Lighting();
+  Lighting_Off();
+  Build_Blob_Meshes();
+  Build_UFO_Lists();
+  Build_Jump_Gate_List();
+  s.Blob_Textures[0] = Skin_Texture(library, "BlobPlasmaTex_01");
+  s.StarBurst_Frame_Textures[0] = Skin_Texture(library, "Starburst_15");
+  s.UFO_Texture = Skin_Texture(library, "ufo_texx_01");
+  s.Blob_Tex_Index = s.Tentacle_Tex_Index = s.StarBurst_Frame = 1;
+  const auto no_objects = [&s] {
+    s.Blob_Show_Blob = s.Blob_Show_Tentacles = s.Blob_Show_Both = s.Blob_Show_Cloud = False32;
+    s.UFO_Flying = s.Jump_Gate_On = False32;
+  };
+  struct Object_Kind {
+    const char* Name;
+    std::function<void()> Set_State;
+  };
+  const Object_Kind objects[] = {
+      {"+ blob", [&s] { s.Blob_Show_Blob = True32; }},
+      {"+ tentacles", [&s] { s.Blob_Show_Tentacles = True32; }},
+      {"+ blob, tentacles", [&s] { s.Blob_Show_Both = True32; }},
+      {"+ sprite cloud", [&s] { s.Blob_Show_Cloud = True32; }},
+      {"+ UFO 1", [&s] { s.UFO_Flying = True32, s.Current_UFO_Model = 1; }},
+      {"+ UFO 2", [&s] { s.UFO_Flying = True32, s.Current_UFO_Model = 2; }},
+      {"+ UFO 3", [&s] { s.UFO_Flying = True32, s.Current_UFO_Model = 3; }},
+      {"+ UFO 4", [&s] { s.UFO_Flying = True32, s.Current_UFO_Model = 4; }},
+      {"+ jump gate", [&s] { s.Jump_Gate_On = True32, s.JG_Pos = 2, s.JG_Alpha = 1; }},
+  };
+  std::printf("\nstyle 1 with one object of the show, against style 1 without it (in turns, best of %d runs each);\n"
+              "the blob group grown (scale 1, wobble 0.3), the UFO resting at its depth, the gate 1 unit ahead\n",
+              Runs);
+  std::printf("%-18s %8s %10s %10s %8s %14s %14s\n", "frame", "fps", "ms/frame", "without ms", "ratio",
+              "cpu ms (ours)", "cpu ms without");
+  s.Blob_Scale = 1.0f;
+  s.Blob_Amplitude = 0.3f;
+  s.Blob_Side = -1;
+  no_objects();
+  const double plain_cpu = Cpu_Ms_Per_Frame(frame);
+  for (const Object_Kind& object : objects) {
+    const auto with_object = [&frame, &no_objects, &object] {
+      no_objects();
+      object.Set_State();
+      frame();
+    };
+    const auto without_object = [&frame, &no_objects] {
+      no_objects();
+      frame();
+    };
+    const auto [with_ms, without_ms] = Frame_And_Limit_Ms(with_object, without_object, frames);
+    const double with_cpu = Cpu_Ms_Per_Frame(with_object);
+    std::printf("%-18s %8.1f %10.2f %10.2f %8.2f %14.3f %14.3f\n", object.Name, 1000.0 / with_ms, with_ms, without_ms,
+                with_ms / without_ms, with_cpu, plain_cpu);
+  }
+  no_objects();
   Shutdown_GL();
   Desktop_Use(nullptr);
 }

@@ -8,15 +8,19 @@
 
 #include "E2e_Support.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -119,6 +123,57 @@ inline double Changed_Share(const Rgb_Image& a, const Rgb_Image& b, int toleranc
     return static_cast<double>(changed) / static_cast<double>(a.Rgb.size() / 3);
 }
 
+// Once a thread of the program has used this much more processor time
+// (milliseconds), at least as much time has passed; its busiest threads
+// are the rasteriser's, which work only to draw frames (a few milliseconds
+// each at 640x480), so it has drawn many frames too. The slide timers, which
+// tick every 15.625 ms but at most once per frame, have then ticked at
+// least 25 times: a slide that has not moved meanwhile has ended, and its
+// key is ready again. The longest stretch of a slide that the picture does not
+// show, the rest of a slide out after its lines have left the screen, is
+// about 20 ticks; a key pressed during it would meet that slide's timer
+// still moving the positions the overlays share.
+inline constexpr int Progress_Cpu_Ms = 400;
+// Longest wait for that much processor time, in milliseconds.
+inline constexpr int Progress_Ms = 30000;
+
+// The processor time (milliseconds) each thread of process `pid` has used
+// so far, by thread id; empty once the process is gone.
+inline std::map<int, long long> Thread_Cpu_Ms(int pid) {
+    std::map<int, long long> threads;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream in(task.path() / "stat");
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const size_t name_end = text.rfind(')');
+        if (name_end == std::string::npos) continue;
+        // After the name: field 3 (the state) on; user and system time are
+        // fields 14 and 15, in clock ticks.
+        std::istringstream fields(text.substr(name_end + 1));
+        std::string field;
+        long long ticks = 0;
+        for (int k = 3; k <= 15 && fields >> field; ++k) {
+            if (k >= 14) ticks += std::stoll(field);
+        }
+        threads[std::stoi(task.path().filename().string())] = ticks * 1000 / sysconf(_SC_CLK_TCK);
+    }
+    return threads;
+}
+
+// Waits until a thread of the program has used Progress_Cpu_Ms more
+// processor time; false when the run has ended.
+inline bool Wait_Run_Progress(Child_Process& saver) {
+    const std::map<int, long long> start = Thread_Cpu_Ms(saver.Pid());
+    auto progressed = [&] {
+        for (const auto& [thread, ms] : Thread_Cpu_Ms(saver.Pid())) {
+            auto was = start.find(thread);
+            if (ms - (was == start.end() ? 0 : was->second) >= Progress_Cpu_Ms) return true;
+        }
+        return false;
+    };
+    return Wait_Until([&] { return progressed() || !saver.Running(); }, Progress_Ms) && saver.Running();
+}
+
 // Holds `key` down until `effect` returns true or `timeout_ms` has passed,
 // then lets it go; returns whether the effect came. The key is held as a
 // person holds it, for many frames, and the effect is waited for while it is
@@ -129,6 +184,25 @@ inline bool Hold_Key_Until(const Xvfb_Server& server, const std::string& key, co
     bool seen = Wait_Until(effect, timeout_ms);
     Send_Key_Up(server, key);
     return seen;
+}
+
+// Holds End until the travel has stopped and the picture stands still: two
+// shots of `window` a stretch of the run's progress apart are equal. That
+// picture, or none when it never came or the run ended.
+inline std::optional<Rgb_Image> Hold_End_Until_Still(const Xvfb_Server& server, Window window, Child_Process& saver) {
+    std::optional<Rgb_Image> still;
+    Hold_Key_Until(
+        server, "End",
+        [&] {
+            Rgb_Image first = Capture_Window(server.X(), window);
+            if (!Wait_Run_Progress(saver)) return true;
+            Rgb_Image second = Capture_Window(server.X(), window);
+            if (second.Width > 0 && Changed_Share(first, second, 0) <= Still_Share) still = second;
+            return still || !saver.Running();
+        },
+        Settle_Ms);
+    if (!saver.Running()) return std::nullopt;
+    return still;
 }
 
 // Where the text overlays are once their slides have ended, as shares of the

@@ -41,59 +41,9 @@ namespace {
 
 using namespace glowsaver_e2e;
 
-// Once a thread of the program has used this much more processor time
-// (milliseconds), at least as much time has passed; its busiest threads
-// are the rasteriser's, which work only to draw frames (a few milliseconds
-// each at 640x480), so it has drawn many frames too. The slide timers, which
-// tick every 15.625 ms but at most once per frame, have then ticked at
-// least 25 times: a slide that has not moved meanwhile has ended, and its
-// key is ready again. The longest stretch of a slide that the picture does not
-// show, the rest of a slide out after its lines have left the screen, is
-// about 20 ticks; a key pressed during it would meet that slide's timer
-// still moving the positions the overlays share.
-constexpr int Progress_Cpu_Ms = 400;
-// Longest wait for that much processor time, in milliseconds.
-constexpr int Progress_Ms = 30000;
 // An overlay's area has no line left in it while less than this share of its
 // pixels differs from the picture without overlays by more than Text_Levels.
 constexpr double Gone_Share = 0.001;
-
-// The processor time (milliseconds) each thread of process `pid` has used
-// so far, by thread id; empty once the process is gone.
-std::map<int, long long> Thread_Cpu_Ms(int pid) {
-    std::map<int, long long> threads;
-    std::error_code error;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-        std::ifstream in(task.path() / "stat");
-        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        const size_t name_end = text.rfind(')');
-        if (name_end == std::string::npos) continue;
-        // After the name: field 3 (the state) on; user and system time are
-        // fields 14 and 15, in clock ticks.
-        std::istringstream fields(text.substr(name_end + 1));
-        std::string field;
-        long long ticks = 0;
-        for (int k = 3; k <= 15 && fields >> field; ++k) {
-            if (k >= 14) ticks += std::stoll(field);
-        }
-        threads[std::stoi(task.path().filename().string())] = ticks * 1000 / sysconf(_SC_CLK_TCK);
-    }
-    return threads;
-}
-
-// Waits until a thread of the program has used Progress_Cpu_Ms more
-// processor time; false when the run has ended.
-bool Wait_Run_Progress(Child_Process& saver) {
-    const std::map<int, long long> start = Thread_Cpu_Ms(saver.Pid());
-    auto progressed = [&] {
-        for (const auto& [thread, ms] : Thread_Cpu_Ms(saver.Pid())) {
-            auto was = start.find(thread);
-            if (ms - (was == start.end() ? 0 : was->second) >= Progress_Cpu_Ms) return true;
-        }
-        return false;
-    };
-    return Wait_Until([&] { return progressed() || !saver.Running(); }, Progress_Ms) && saver.Running();
-}
 
 // Presses the keys of `chord` ("ctrl+shift+1+4") down one right after the
 // other, without xdotool's pause between them, and leaves them down.
@@ -221,18 +171,8 @@ TEST_F(Overlay_Keys, Keys_Show_And_Hide_Their_Overlays_The_Credits_Replace_Them_
     auto running = [&] { return saver->Running(); };
 
     // The travel stopped and the fade-in over: a still picture to compare with.
-    std::optional<Rgb_Image> still;
-    Hold_Key_Until(
-        Server, "End",
-        [&] {
-            Rgb_Image first = shot();
-            if (!Wait_Run_Progress(*saver)) return true;
-            Rgb_Image second = shot();
-            if (second.Width > 0 && Changed_Share(first, second, 0) <= Still_Share) still = second;
-            return still || !running();
-        },
-        Settle_Ms);
-    ASSERT_TRUE(still && running()) << "End did not bring the picture to rest\n" << Output(*saver);
+    const std::optional<Rgb_Image> still = Hold_End_Until_Still(Server, *window, *saver);
+    ASSERT_TRUE(still) << "End did not bring the picture to rest\n" << Output(*saver);
     const Rgb_Image base = *still;
 
     struct Case {

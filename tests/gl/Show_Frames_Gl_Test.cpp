@@ -1,7 +1,9 @@
 // The show as the deterministic mode draws it (fixed seed, virtual clock,
 // keys pressed after chosen frames, offscreen at 320x240, Mesa llvmpipe), at
-// known moments: the star-burst intro, the tinted fade-in, the plain tube, a
-// skin cross-fade, texture generation and the whirlpool. Each frame, reduced
+// known moments: the star-burst intro (the jump gate flying in), the tinted
+// fade-in, the plain tube, a skin cross-fade, texture generation, the
+// whirlpool, and a blob show, a UFO and a particle burst started by their
+// keys. Each frame, reduced
 // to 80x60 by 4x4 averages, is compared with a small reference picture in
 // reference/; a few properties that matter are checked on the full frame as
 // well.
@@ -108,7 +110,10 @@ struct Moment {
 // Run "show": the show untouched up to frame 1300, then Enter (a skin step).
 // Run "keys": S switches texture generation on after frame 1300 and off after
 // 1310; numeric-pad plus after 1311 starts the swap to the whirlpool.
-const std::map<std::string, std::string> Presses = {{"show", "1300:13"}, {"keys", "1300:83,1310:83,1311:107"}};
+// Run "objects": B, U and P after frame 1300: a blob show, a UFO and a
+// particle burst at once.
+const std::map<std::string, std::string> Presses = {
+    {"show", "1300:13"}, {"keys", "1300:83,1310:83,1311:107"}, {"objects", "1300:66,1300:85,1300:80"}};
 
 std::vector<Moment> Moments() {
   return {
@@ -134,6 +139,7 @@ std::vector<Moment> Moments() {
       {"skin-cross-fade", "show", 1340, nullptr},
       {"texture-generation", "keys", 1310, nullptr},
       {"whirlpool", "keys", 1611, nullptr},
+      {"objects", "objects", 1500, nullptr},
   };
 }
 

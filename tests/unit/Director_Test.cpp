@@ -3,8 +3,10 @@
 // mode, the stop of the texture drifts, and a day-long soak of the
 // full-screen show.
 #include "glowsaver/director/FullTimersUnit.h"
+#include "glowsaver/director/Object_Events_Unit.h"
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Random_Unit.h"
+#include "glowsaver/objects/UFO_Unit.h"
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Messages.h"
 
@@ -94,6 +96,8 @@ class Director : public ::testing::Test {
     F = std::make_unique<Form>();
   }
   void TearDown() override {
+    Set_UFO_Flight_End_Handler(nullptr);
+    Reset_UFO_State();
     F.reset();
     Messages_Reset();
     Reset_All_Variables();
@@ -545,6 +549,14 @@ TEST_F(Director, Stop_Texture_Drifts_Ends_Only_The_Late_Steps) {
 TEST_F(Director, A_Day_Of_The_Full_Screen_Show_Stays_In_Bounds) {
   Full_Screen_Every_Option_On();
   Form& f = *F;
+  // With the objects: their timers, and the UFO's draw at 60 frames a second
+  // (its fade ends each flight).
+  Install_Object_Event_Handlers(f);
+  uint64_t next_frame_us = Clock_Now_Us();
+  int blob_shows = 0;
+  int flights = 0;
+  bool shows_allowed = true;
+  bool flying = false;
   std::unordered_map<Window_Handle, Platform_Timer*> chain_by_window;
   for (Timer_Member t : Chain) chain_by_window[(f.*t).Handle()] = &(f.*t);
   f.Start_Show();
@@ -569,6 +581,26 @@ TEST_F(Director, A_Day_Of_The_Full_Screen_Show_Stays_In_Bounds) {
     ASSERT_LE(s.Style_Boltanka, 92.2f);
     ASSERT_GE(s.TexCoord2f_Sshift, -0.401f);
     ASSERT_LE(s.TexCoord2f_Sshift, 0.601f);
+    for (; next_frame_us <= Clock_Now_Us(); next_frame_us += 16667)
+      if (s.UFO_Flying) Draw_UFO();
+    ASSERT_GE(s.Blob_Scale, -0.0061f);
+    ASSERT_LE(s.Blob_Scale, 1.2f);
+    ASSERT_LE(s.Blob_Wait_Count, 2);
+    ASSERT_LE((s.Blob_Show_Blob ? 1 : 0) + (s.Blob_Show_Both ? 1 : 0) + (s.Blob_Show_Tentacles ? 1 : 0) +
+                  (s.Blob_Show_Cloud ? 1 : 0),
+              s.Show_Alien_Objects ? 0 : 1);
+    ASSERT_GE(s.Particle_Z, 0.0f);
+    ASSERT_LE(s.Particle_Z, 501.0f);
+    ASSERT_LE(s.JG_Pos, 5.02f + 0.005f * float(cycles));  // each later cycle adds one tick
+    ASSERT_GE(s.JG_Alpha, -0.0051f);
+    ASSERT_GE(s.Current_UFO_Model, 1);
+    ASSERT_LE(s.Current_UFO_Model, 4);
+    ASSERT_GE(UFO().UFO_Z, -8.0f);
+    ASSERT_LE(UFO().UFO_Z, -1.0f);
+    blob_shows += shows_allowed && !s.Show_Alien_Objects ? 1 : 0;
+    shows_allowed = s.Show_Alien_Objects;
+    flights += flying && !s.UFO_Flying ? 1 : 0;
+    flying = s.UFO_Flying;
     auto it = chain_by_window.find(m.Window);
     if (it == chain_by_window.end() || it->second->Enabled()) continue;
     // A step has ended: the chain is one strand, exactly one step is next.
@@ -579,6 +611,8 @@ TEST_F(Director, A_Day_Of_The_Full_Screen_Show_Stays_In_Bounds) {
     ASSERT_EQ(on, 1) << "after " << it->second->Name();
   }
   EXPECT_GT(cycles, 50);
+  EXPECT_GT(blob_shows, 5 * cycles);  // most of the 13 a cycle find no show running
+  EXPECT_GT(flights, 24 * 3600 / 95);  // a flight and its pause take 95 s at most
   EXPECT_EQ(steps_ended / int(Chain.size()), cycles);  // every cycle ran every step
   EXPECT_EQ(Queued_Message_Count(), 0u);
 }

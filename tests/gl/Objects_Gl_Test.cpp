@@ -1,0 +1,192 @@
+// The show's objects drawn on a real context (Mesa llvmpipe under an Xvfb of
+// the suite's own), each alone on black, as the frame draws them: every UFO
+// model as a flat, wide saucer below the centre; the jump gate as a ring
+// around an open centre with its red runway lights; the blob group's kinds
+// on the side of the screen the show chose. Each picture is also left in
+// the build folder (objects-actual/) to be looked at.
+#include <gtest/gtest.h>
+
+#include "Gl_Test_Support.h"
+#include "glowsaver/host/ALL_Variables.h"
+#include "glowsaver/host/Random_Unit.h"
+#include "glowsaver/objects/Blob_Unit.h"
+#include "glowsaver/objects/UFO_Unit.h"
+#include "glowsaver/render/Main_OpenGL_Unit.h"
+#include "glowsaver/scene/GL_Utilities.h"
+#include "glowsaver/scene/TexturesUnit.h"
+#include "platform/Platform_Display.h"
+#include "platform/Platform_GL.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Width = 320, Height = 240;
+// A pixel is lit when one of its channels is above this level.
+constexpr int Lit_Level = 24;
+
+struct Lit_Box {
+  int Left = Width, Top = Height, Right = -1, Bottom = -1;
+  long Count = 0;
+  int W() const { return Right - Left + 1; }
+  int H() const { return Bottom - Top + 1; }
+  double Centre_X() const { return (Left + Right) / 2.0; }
+  double Centre_Y() const { return (Top + Bottom) / 2.0; }
+};
+
+class Objects_Gl : public Gl_Display_Test {
+ protected:
+  static void SetUpTestSuite() { Start_Display(Width, Height); }
+  static void TearDownTestSuite() { Stop_Display(); }
+  void SetUp() override {
+    ASSERT_TRUE(Have_Qt_Display());
+    ASSERT_TRUE(Open_Offscreen_Scene(Width, Height));
+    Random_Set_State(11);
+    // The scene's start state, as the scene set-up leaves it.
+    Gl.ClearColor(0, 0, 0, 1);
+    Gl.ClearDepth(1.0);
+    Gl.Enable(GL_DEPTH_TEST);
+    Gl.DepthFunc(GL_LESS);
+    Gl.Enable(GL_TEXTURE_2D);
+    Set_Scene_Lighting();
+    Lighting_Off();
+    Skin = Plasma_Texture();
+    All.Tunnel_Texture_A = Skin;
+    All.UFO_Texture = Skin;
+    All.Blob_Textures[0] = Skin;
+    All.Blob_Tex_Index = All.Tentacle_Tex_Index = 1;
+    Reset_UFO_State();
+    Build_UFO_Lists();
+    Build_Jump_Gate_List();
+    Build_Blob_Meshes();
+  }
+  void TearDown() override { Shutdown_GL(); }
+
+  // A colourful 64x64 skin: bands of hue crossing each other.
+  static uint32_t Plasma_Texture() {
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const double a = x / 64.0 * 6.2832, b = y / 64.0 * 6.2832;
+        pixels.push_back(static_cast<uint8_t>(128 + 127 * std::sin(a + b)));
+        pixels.push_back(static_cast<uint8_t>(128 + 127 * std::sin(2 * a - b + 2)));
+        pixels.push_back(static_cast<uint8_t>(128 + 127 * std::cos(a - 2 * b)));
+        pixels.push_back(255);
+      }
+    return Create_Texture(64, 64, GL_RGBA, pixels.data());
+  }
+
+  // Clears, runs `draw`, reads the frame back and leaves it as `name`.png.
+  QImage Frame(const std::string& name, void (*draw)()) {
+    Gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Gl.LoadIdentity();
+    draw();
+    EXPECT_EQ(Gl.GetError(), static_cast<GLenum>(GL_NO_ERROR)) << name;
+    Pixel_Picture shot;
+    EXPECT_TRUE(Desktop().Gl_Read_Back_Buffer(All.GL_Window, shot));
+    QImage image(Width, Height, QImage::Format_RGB888);
+    for (int y = 0; y < shot.Height && y < Height; ++y)
+      for (int x = 0; x < shot.Width && x < Width; ++x) {
+        const uint8_t* p =
+            &shot.Pixels[static_cast<size_t>(y) * shot.Row_Bytes() + static_cast<size_t>(x) * shot.Bytes_Per_Pixel()];
+        image.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+      }
+    std::filesystem::create_directories(GLOWSAVER_ACTUAL_DIR);
+    image.save(QString::fromStdString(std::string(GLOWSAVER_ACTUAL_DIR) + "/" + name + ".png"));
+    return image;
+  }
+  static Lit_Box Lit(const QImage& image) {
+    Lit_Box box;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb p = image.pixel(x, y);
+        if (std::max({qRed(p), qGreen(p), qBlue(p)}) <= Lit_Level) continue;
+        box.Left = std::min(box.Left, x), box.Right = std::max(box.Right, x);
+        box.Top = std::min(box.Top, y), box.Bottom = std::max(box.Bottom, y);
+        ++box.Count;
+      }
+    return box;
+  }
+  uint32_t Skin = 0;
+};
+
+TEST_F(Objects_Gl, Each_UFO_Model_Is_A_Wide_Flat_Saucer_Below_The_Centre) {
+  for (uint8_t model = 1; model <= 4; ++model) {
+    SCOPED_TRACE(model);
+    All.Current_UFO_Model = model;
+    All.UFO_Flying = True32;
+    All.Tunnel_Phase = 0;  // no sway: the saucer in the middle
+    UFO().UFO_Z = -2.5f;   // where a flight settles
+    const QImage image = Frame("ufo-" + std::to_string(model), [] { Draw_UFO(); });
+    const Lit_Box box = Lit(image);
+    ASSERT_GT(box.Count, 800) << "hardly anything drawn";
+    EXPECT_NEAR(box.Centre_X(), Width / 2.0, 6);
+    EXPECT_GT(box.Centre_Y(), Height / 2.0 + 20);  // 0.7 below the eye's level
+    EXPECT_GT(box.W(), 1.8 * box.H()) << "not a flat saucer: " << box.W() << "x" << box.H();
+    EXPECT_LT(box.W(), Width * 0.8);
+  }
+}
+
+TEST_F(Objects_Gl, The_Gate_Is_A_Ring_Around_An_Open_Centre_With_Red_Runway_Lights) {
+  All.Jump_Gate_On = True32;
+  All.JG_Pos = 4;  // centred at z = -3, where it begins to fade
+  All.JG_Alpha = 1;
+  All.JG_Pulse = 1.9f;  // the halo almost gone: the lamps show red
+  const QImage image = Frame("gate", [] { Draw_Jump_Gate(); });
+  const Lit_Box box = Lit(image);
+  ASSERT_GT(box.Count, 2000);
+  EXPECT_NEAR(box.Centre_X(), Width / 2.0, 8);
+  EXPECT_NEAR(box.Centre_Y(), Height / 2.0, 8);
+  // The centre stays open: the tunnel is seen through the gate.
+  long open = 0;
+  for (int y = Height / 2 - 8; y < Height / 2 + 8; ++y)
+    for (int x = Width / 2 - 8; x < Width / 2 + 8; ++x) {
+      const QRgb p = image.pixel(x, y);
+      open += std::max({qRed(p), qGreen(p), qBlue(p)}) <= Lit_Level ? 1 : 0;
+    }
+  EXPECT_GT(open, 16 * 16 * 9 / 10);
+  // Red lamps inside yellow halos.
+  long red = 0;
+  for (int y = 0; y < Height; ++y)
+    for (int x = 0; x < Width; ++x) {
+      const QRgb p = image.pixel(x, y);
+      red += qRed(p) > 150 && qGreen(p) < 110 && qBlue(p) < 90 ? 1 : 0;
+    }
+  EXPECT_GT(red, 20);
+}
+
+TEST_F(Objects_Gl, The_Blob_Group_Sits_On_The_Side_The_Show_Chose) {
+  struct Case {
+    const char* Name;
+    int Kind;
+    int Side;
+  };
+  for (const Case c : {Case{"blob", 1, -1}, Case{"tentacles", 2, 1}, Case{"both", 3, -1}}) {
+    SCOPED_TRACE(c.Name);
+    All.Blob_Show_Blob = To_Bool32(c.Kind == 1);
+    All.Blob_Show_Tentacles = To_Bool32(c.Kind == 2);
+    All.Blob_Show_Both = To_Bool32(c.Kind == 3);
+    All.Blob_Scale = 0.9f;
+    All.Blob_Amplitude = 0.3f;
+    All.Blob_Side = c.Side;
+    All.Anim_Clock_Ms = 5000;
+    static int kind = 0;
+    kind = c.Kind;
+    const QImage image = Frame(std::string("blob-group-") + c.Name, [] { Draw_Blob_Group(kind); });
+    const Lit_Box box = Lit(image);
+    ASSERT_GT(box.Count, 1500);
+    if (c.Side < 0)
+      EXPECT_LT(box.Centre_X(), Width / 2.0 - 20);
+    else
+      EXPECT_GT(box.Centre_X(), Width / 2.0 + 20);
+  }
+}
+
+}  // namespace
