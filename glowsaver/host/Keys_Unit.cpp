@@ -113,8 +113,12 @@ void Process_Keys_Once(uint8_t key) {
     if (Down(k)) Morph_Request_Key(k);
   // 9. A blob show, unless one is running or objects are off.
   if (Down(Key_B) && s.Show_Alien_Objects && Host.Timers_Form) Start_Blob_Show(*Host.Timers_Form);
-  // 10. The UFO on and off.
-  if (Down(Key_U)) s.UFO_Flying = To_Bool32(!Flip_Toggle(s.UFO_Hidden_Toggle));
+  // 10. The UFO on and off. The toggle first takes what the screen shows, as
+  // the show starts and ends flights of its own: every press changes it.
+  if (Down(Key_U)) {
+    s.UFO_Hidden_Toggle = To_Bool32(!s.UFO_Flying);
+    s.UFO_Flying = To_Bool32(!Flip_Toggle(s.UFO_Hidden_Toggle));
+  }
   // 11. A particle burst, or new colours for the running one.
   if (Down(Key_P) && Host.Timers_Form) {
     s.Particles_On = True32;

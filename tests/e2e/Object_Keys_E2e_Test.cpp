@@ -30,8 +30,8 @@ using namespace glowsaver_e2e;
 
 // An object shows once this share of the pixels differs from the still
 // picture by more than Object_Levels. A blob show starts small and grows
-// for about 150 timer ticks, at most one a frame: it counts as grown at
-// Grown_Share.
+// for about 150 timer ticks, at most one a frame, and a UFO comes in from
+// the bottom edge: each counts as fully in at Grown_Share.
 constexpr double Object_Share = 0.004;
 constexpr double Grown_Share = 0.02;
 constexpr int Object_Levels = 24;
@@ -115,10 +115,15 @@ protected:
 TEST_F(Object_Keys, U_Brings_A_UFO_And_Takes_It_Away_P_Starts_A_Particle_Burst) {
     Start_Still(false);
     if (HasFatalFailure()) return;
-    const std::optional<Rgb_Image> ufo = Press_And_See("u", "ufo", Object_Share, Key_Effect_Ms);
+    const std::optional<Rgb_Image> ufo = Press_And_See("u", "ufo", Grown_Share, Settle_Ms);
     ASSERT_TRUE(ufo) << "U brought no UFO\n" << Output(*Saver);
-    // Centred in its sway's range, below the middle of the picture.
-    const Changed_Place at = Place_Of_Change(*ufo, Base);
+    // It recedes from the bottom edge; a while later, centred in its sway's
+    // range, below the middle of the picture.
+    for (int n = 0; n < 3; ++n) ASSERT_TRUE(Wait_Run_Progress(*Saver)) << Output(*Saver);
+    const Rgb_Image flying = Capture_Window(X, Window_Id);
+    flying.Save_Png(std::string(GLOWSAVER_ACTUAL_DIR) + "/ufo-flying.png");
+    EXPECT_GE(Changed_Share(flying, Base, Object_Levels), Grown_Share);
+    const Changed_Place at = Place_Of_Change(flying, Base);
     EXPECT_NEAR(at.X, 0.5, 0.3);
     EXPECT_GT(at.Y, 0.55);
     Send_Key(Server, "u");

@@ -195,9 +195,20 @@ TEST_F(Keys, D_Shows_The_Clock_With_The_Date_T_Without_And_Either_Hides_It) {
 
 TEST_F(Keys, One_Shot_Toggles) {
   auto& s = All;
+  // U shows the UFO when none flies and hides the one that flies, also
+  // when the show started or ended that flight itself.
   Process_Keys_Once(85);
-  EXPECT_TRUE(s.UFO_Hidden_Toggle);
+  EXPECT_TRUE(s.UFO_Flying);
+  EXPECT_FALSE(s.UFO_Hidden_Toggle);
+  Process_Keys_Once(85);
   EXPECT_FALSE(s.UFO_Flying);
+  EXPECT_TRUE(s.UFO_Hidden_Toggle);
+  s.UFO_Flying = True32;  // the show's next flight starts
+  Process_Keys_Once(85);
+  EXPECT_FALSE(s.UFO_Flying);
+  Process_Keys_Once(85);
+  EXPECT_TRUE(s.UFO_Flying);
+  s.UFO_Flying = False32;  // the flight's fade ends it
   Process_Keys_Once(85);
   EXPECT_TRUE(s.UFO_Flying);
   Process_Keys_Once(83);
