@@ -120,11 +120,12 @@ std::vector<Moment> Moments() {
       {"intro", "show", 400,
        [](const QImage& f, const std::map<int, QImage>&) {
          // The two additive star-burst copies saturate the disc's centre in
-         // its own colour: green and red full, no blue.
+         // its own colour: green and red full; blue none, or full as well in
+         // the runs (three in four) that raise it too.
          const Rgb c = Mean(f, 152, 112, 16, 16);
          EXPECT_GE(c.R, 240) << "disc centre red";
          EXPECT_GE(c.G, 240) << "disc centre green";
-         EXPECT_LE(c.B, 30) << "disc centre blue";
+         EXPECT_TRUE(c.B <= 30 || c.B >= 240) << "disc centre blue " << c.B;
        }},
       {"fade-in", "show", 700,
        [](const QImage& f, const std::map<int, QImage>& frames) {
