@@ -20,7 +20,9 @@
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Host_State.h"
 #include "glowsaver/host/Random_Unit.h"
+#include "glowsaver/host/Launch_Unit.h"
 #include "glowsaver/objects/Blob_Unit.h"
+#include "glowsaver/objects/Morphing_3D_obj.h"
 #include "glowsaver/objects/UFO_Unit.h"
 #include "glowsaver/render/Compose_Frame_Unit.h"
 #include "glowsaver/render/Main_OpenGL_Unit.h"
@@ -30,6 +32,7 @@
 #include "glowsaver/scene/TexturesUnit.h"
 #include "platform/Jpeg_Decoder.h"
 #include "platform/Platform_Display.h"
+#include "platform/Platform_Files.h"
 #include "platform/Platform_GL.h"
 #include "platform/Resource_Module.h"
 
@@ -367,6 +370,15 @@ void Run_Size(int width, int height, int frames, const Resource_Module& library)
   Build_Blob_Meshes();
   Build_UFO_Lists();
   Build_Jump_Gate_List();
+  // The cloud's shapes from the library, as the loader writes them.
+  for (int n = 1; n <= 2; ++n) {
+    const auto text = library.Read("TXT_DATA", "txt_00" + std::to_string(n));
+    if (text)
+      Write_File_Atomically(Shape_File_Path(n), std::string_view(reinterpret_cast<const char*>(text->data()), text->size()),
+                            nullptr);
+  }
+  Load_Morph_Objects();
+  s.Morph_Rotate = True32;
   s.Blob_Textures[0] = Skin_Texture(library, "BlobPlasmaTex_01");
   s.StarBurst_Frame_Textures[0] = Skin_Texture(library, "Starburst_15");
   s.UFO_Texture = Skin_Texture(library, "ufo_texx_01");
@@ -416,6 +428,8 @@ void Run_Size(int width, int height, int frames, const Resource_Module& library)
                 with_ms / without_ms, with_cpu, plain_cpu);
   }
   no_objects();
+  Free_Morph_Objects();
+  Remove_Process_Temp_Folder();
   Shutdown_GL();
   Desktop_Use(nullptr);
 }

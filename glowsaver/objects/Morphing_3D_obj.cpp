@@ -153,15 +153,42 @@ void Take_Morph_Request(Morph_Objects& m) {
   }
 }
 
-// A sprite: three squares of side 2 h centred on p, one in each pair of
-// axes, each carrying the whole texture once.
-void Draw_Sprite(const Point3& p, float h) {
+// A turn of the sprites' frame: a 3x3 matrix, rows applied to (x, y, z).
+using Turn = std::array<std::array<float, 3>, 3>;
+
+// Turns[k]: k quarter turns about the axis (0, 1, 1), as k calls of
+// glRotatef(90, 0, 1, 1) make them. R = [u]x + u u^T for the unit axis u
+// at 90 degrees; the powers are taken in double and rounded once.
+const std::array<Turn, 4>& Quarter_Turns() {
+  static const std::array<Turn, 4> turns = [] {
+    const double a = std::sqrt(0.5);
+    const double r[3][3] = {{0, -a, a}, {a, 0.5, 0.5}, {-a, 0.5, 0.5}};
+    double m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    std::array<Turn, 4> out{};
+    for (size_t k = 0; k < 4; ++k) {
+      for (size_t i = 0; i < 3; ++i)
+        for (size_t j = 0; j < 3; ++j) out[k][i][j] = static_cast<float>(m[i][j]);
+      double next[3][3] = {};
+      for (size_t i = 0; i < 3; ++i)
+        for (size_t j = 0; j < 3; ++j)
+          for (size_t l = 0; l < 3; ++l) next[i][j] += r[i][l] * m[l][j];
+      std::memcpy(m, next, sizeof m);
+    }
+    return out;
+  }();
+  return turns;
+}
+
+// A sprite inside the frame's quad batch: three squares of side 2 h centred
+// on p, one in each pair of axes, each carrying the whole texture once,
+// their corners turned by `turn`.
+void Draw_Sprite(const Point3& p, float h, const Turn& turn) {
   const float x0 = p.X - h, x1 = p.X + h, y0 = p.Y - h, y1 = p.Y + h, z0 = p.Z - h, z1 = p.Z + h;
-  auto corner = [](float u, float v, float x, float y, float z) {
+  auto corner = [&turn](float u, float v, float x, float y, float z) {
     Gl.TexCoord2f(u, v);
-    Gl.Vertex3f(x, y, z);
+    Gl.Vertex3f(turn[0][0] * x + turn[0][1] * y + turn[0][2] * z, turn[1][0] * x + turn[1][1] * y + turn[1][2] * z,
+                turn[2][0] * x + turn[2][1] * y + turn[2][2] * z);
   };
-  Gl.Begin(GL_QUADS);
   // x-y at z = p.z
   corner(0, 0, x0, y0, p.Z);
   corner(1, 0, x1, y0, p.Z);
@@ -177,7 +204,6 @@ void Draw_Sprite(const Point3& p, float h) {
   corner(1, 0, p.X, y1, z0);
   corner(1, 1, p.X, y1, z1);
   corner(0, 1, p.X, y0, z1);
-  Gl.End();
 }
 
 void Free_Points(TObjekt& o) {
@@ -341,19 +367,25 @@ void Draw_Morph_Cloud() {
     const Point3& b = m.Objekt_To.Points[i];
     return Point3{(a.X - b.X) / steps, (a.Y - b.Y) / steps, (a.Z - b.Z) / steps};
   };
+  // When turned, point i is drawn i + 1 quarter turns about (0, 1, 1): the
+  // turns add up from point to point and repeat every four. They are applied
+  // to the corners here, so that every sprite goes into one quad batch.
+  const auto& turns = Quarter_Turns();
+  Gl.Begin(GL_QUADS);
   for (size_t i = 0; i < n; ++i) {
     const Point3 d = step_of(i);
     Point3& p = m.Objekt_Live.Points[i];
     p = {p.X - d.X, p.Y - d.Y, p.Z - d.Z};
-    if (s.Morph_Rotate) Gl.Rotatef(90, 0, 1, 1);  // adds up from point to point
+    const Turn& turn = turns[s.Morph_Rotate ? (i + 1) % 4 : 0];
     const Point3 colour{p.X - 2 * d.X, p.Y - 2 * d.Y, p.Z - 2 * d.Z};
     if (m.Morph_Active) {
       if (i == 0) Gl.Color3f(colour.X, colour.Y, colour.Z);
-      Draw_Sprite(p, Sprite_Morph_Half_Size);
+      Draw_Sprite(p, Sprite_Morph_Half_Size, turn);
     }
     Gl.Color3f(colour.X, colour.Y, colour.Z);
-    if (!m.Morph_Active) Draw_Sprite(p, Sprite_Rest_Half_Size);
+    if (!m.Morph_Active) Draw_Sprite(p, Sprite_Rest_Half_Size, turn);
   }
+  Gl.End();
   // 4. After Morph_Steps frames the morph ends with every live point exactly
   // on its target: Morph_Steps float steps do not add up to the whole way,
   // and the error would grow from morph to morph.

@@ -9,12 +9,15 @@
 #include "Gl_Test_Support.h"
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Random_Unit.h"
+#include "glowsaver/host/Launch_Unit.h"
 #include "glowsaver/objects/Blob_Unit.h"
+#include "glowsaver/objects/Morphing_3D_obj.h"
 #include "glowsaver/objects/UFO_Unit.h"
 #include "glowsaver/render/Main_OpenGL_Unit.h"
 #include "glowsaver/scene/GL_Utilities.h"
 #include "glowsaver/scene/TexturesUnit.h"
 #include "platform/Platform_Display.h"
+#include "platform/Platform_Files.h"
 #include "platform/Platform_GL.h"
 
 #include <QImage>
@@ -23,6 +26,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -66,8 +70,25 @@ class Objects_Gl : public Gl_Display_Test {
     Build_UFO_Lists();
     Build_Jump_Gate_List();
     Build_Blob_Meshes();
+    // The cloud's shapes: a ring of 400 points and a line of as many.
+    std::ofstream ring(Shape_File_Path(1)), line(Shape_File_Path(2));
+    ring << "// ring\n400\n";
+    line << "400\n";
+    for (int i = 0; i < 400; ++i) {
+      ring << 1.6 * std::cos(i * 0.0157) << ' ' << 1.6 * std::sin(i * 0.0157) << " 0.5\n";
+      line << (i - 200) / 200.0 << " 0.6 0.4\n";
+    }
+    ring.close();
+    line.close();
+    Load_Morph_Objects();
+    All.StarBurst_Frame_Textures[0] = Skin;
+    All.StarBurst_Frame = 1;
   }
-  void TearDown() override { Shutdown_GL(); }
+  void TearDown() override {
+    Free_Morph_Objects();
+    Remove_Process_Temp_Folder();
+    Shutdown_GL();
+  }
 
   // A colourful 64x64 skin: bands of hue crossing each other.
   static uint32_t Plasma_Texture() {
@@ -168,8 +189,11 @@ TEST_F(Objects_Gl, The_Blob_Group_Sits_On_The_Side_The_Show_Chose) {
     int Kind;
     int Side;
   };
-  for (const Case c : {Case{"blob", 1, -1}, Case{"tentacles", 2, 1}, Case{"both", 3, -1}}) {
+  ASSERT_TRUE(Morph_Cloud_Available());
+  for (const Case c : {Case{"blob", 1, -1}, Case{"tentacles", 2, 1}, Case{"both", 3, -1}, Case{"cloud", 4, 1}}) {
     SCOPED_TRACE(c.Name);
+    All.Blob_Show_Cloud = To_Bool32(c.Kind == 4);
+    All.Morph_Rotate = False32;
     All.Blob_Show_Blob = To_Bool32(c.Kind == 1);
     All.Blob_Show_Tentacles = To_Bool32(c.Kind == 2);
     All.Blob_Show_Both = To_Bool32(c.Kind == 3);
@@ -178,10 +202,10 @@ TEST_F(Objects_Gl, The_Blob_Group_Sits_On_The_Side_The_Show_Chose) {
     All.Blob_Side = c.Side;
     All.Anim_Clock_Ms = 5000;
     static int kind = 0;
-    kind = c.Kind;
+    kind = c.Kind == 4 ? 1 : c.Kind;  // the cloud is drawn in the body's place
     const QImage image = Frame(std::string("blob-group-") + c.Name, [] { Draw_Blob_Group(kind); });
     const Lit_Box box = Lit(image);
-    ASSERT_GT(box.Count, 1500);
+    ASSERT_GT(box.Count, c.Kind == 4 ? 600 : 1500);  // the cloud is a ring of sprites
     if (c.Side < 0)
       EXPECT_LT(box.Centre_X(), Width / 2.0 - 20);
     else

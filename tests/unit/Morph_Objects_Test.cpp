@@ -118,7 +118,8 @@ struct Sprite_Record {
 struct Frame_Record {
   std::array<float, 3> Colour{};
   std::array<float, 2> Tex{};
-  std::vector<Sprite_Record> Sprites;
+  std::vector<Sprite_Record> Sprites;  // every 12 corners one sprite, with the colour at its first
+  int Batches = 0;                     // Begin calls
   int Rotations = 0;  // Rotatef(90, 0, 1, 1)
   int Other_Rotations = 0;
   std::vector<std::pair<GLenum, GLenum>> Blends;
@@ -133,10 +134,12 @@ class Morph_Cloud : public ::testing::Test {
     Morph() = Morph_Objects{};
     Saved = Gl;
     Frame = &Record;
-    Gl.Begin = [](GLenum) { Frame->Sprites.push_back({Frame->Colour, {}}); };
+    Gl.Begin = [](GLenum) { ++Frame->Batches; };
     Gl.Color3f = [](GLfloat r, GLfloat g, GLfloat b) { Frame->Colour = {r, g, b}; };
     Gl.TexCoord2f = [](GLfloat u, GLfloat v) { Frame->Tex = {u, v}; };
     Gl.Vertex3f = [](GLfloat x, GLfloat y, GLfloat z) {
+      if (Frame->Sprites.empty() || Frame->Sprites.back().Corners.size() == 12)
+        Frame->Sprites.push_back({Frame->Colour, {}});
       Frame->Sprites.back().Corners.push_back({Frame->Tex[0], Frame->Tex[1], x, y, z});
     };
     Gl.Rotatef = [](GLfloat a, GLfloat x, GLfloat y, GLfloat z) {
@@ -354,15 +357,35 @@ TEST_F(Morph_Cloud, At_Rest_Each_Sprite_Has_Its_Position_As_Its_Colour) {
       Expect_Sprite(Record.Sprites[i], p, 0.25f);
     }
   }
-  // Turned: one more quarter turn about (0, 1, 1) before each point.
+  EXPECT_EQ(Record.Batches, 1) << "all sprites in one quad batch";
+  // Turned: point i by i + 1 quarter turns about (0, 1, 1), in one batch
+  // still; the matrix is not touched.
   All.Morph_Rotate = True32;
   Draw(1);
-  EXPECT_EQ(Record.Rotations, 3);
-  EXPECT_EQ(Record.Other_Rotations, 0);
+  EXPECT_EQ(Record.Rotations + Record.Other_Rotations, 0);
+  EXPECT_EQ(Record.Batches, 1);
+  ASSERT_EQ(Record.Sprites.size(), Knot.size());
+  for (size_t i = 0; i < Knot.size(); ++i) {
+    SCOPED_TRACE(i);
+    // Rodrigues' formula, one quarter turn at a time.
+    double v[3] = {Knot[i].X, Knot[i].Y, Knot[i].Z};
+    const double a = std::sqrt(0.5);
+    for (size_t k = 0; k <= i; ++k) {
+      const double u[3] = {0, a, a};
+      const double dot = u[1] * v[1] + u[2] * v[2];
+      const double cross[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+      for (size_t c = 0; c < 3; ++c) v[c] = cross[c] + u[c] * dot;
+    }
+    double centre[3] = {};
+    for (const auto& corner : Record.Sprites[i].Corners)
+      for (size_t c = 0; c < 3; ++c) centre[c] += corner[2 + c] / 12;
+    for (size_t c = 0; c < 3; ++c) EXPECT_NEAR(centre[c], v[c], 1e-5) << "axis " << c;
+  }
 }
 
 TEST_F(Morph_Cloud, While_Morphing_Each_Sprite_Has_The_Colour_Of_The_Point_Before) {
   Load_Knot_And_Planet();
+  All.Morph_Rotate = False32;  // the sprites' corners unturned
   All.Keys[54] = True32;
   Draw(1);
   const auto& live = Morph().Objekt_Live.Points;
