@@ -43,6 +43,9 @@ void For_Each_Gl_Entry(Gl_Functions& t, Visit&& visit) {
   visit(t.ReadBuffer, "glReadBuffer"); visit(t.ReadPixels, "glReadPixels"); visit(t.Rotatef, "glRotatef");
   visit(t.Scalef, "glScalef"); visit(t.ShadeModel, "glShadeModel"); visit(t.TexCoord2f, "glTexCoord2f");
   visit(t.TexCoord3f, "glTexCoord3f");
+  visit(t.TexCoordPointer, "glTexCoordPointer"); visit(t.VertexPointer, "glVertexPointer");
+  visit(t.EnableClientState, "glEnableClientState"); visit(t.DisableClientState, "glDisableClientState");
+  visit(t.DrawArrays, "glDrawArrays");
   visit(t.TexEnvf, "glTexEnvf"); visit(t.TexEnvi, "glTexEnvi"); visit(t.TexGeni, "glTexGeni");
   visit(t.TexImage2D, "glTexImage2D"); visit(t.TexParameterf, "glTexParameterf");
   visit(t.TexParameteri, "glTexParameteri"); visit(t.TexSubImage2D, "glTexSubImage2D");

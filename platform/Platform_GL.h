@@ -33,8 +33,11 @@ struct Gl_Functions {
   void (*DeleteTextures)(GLsizei, const GLuint*);
   void (*DepthFunc)(GLenum);
   void (*DepthMask)(GLboolean);
+  void (*DisableClientState)(GLenum);
+  void (*DrawArrays)(GLenum, GLint, GLsizei);
   void (*Disable)(GLenum);
   void (*Enable)(GLenum);
+  void (*EnableClientState)(GLenum);
   void (*End)();
   void (*EndList)();
   void (*Finish)();
@@ -76,6 +79,7 @@ struct Gl_Functions {
   void (*ShadeModel)(GLenum);
   void (*TexCoord2f)(GLfloat, GLfloat);
   void (*TexCoord3f)(GLfloat, GLfloat, GLfloat);
+  void (*TexCoordPointer)(GLint, GLenum, GLsizei, const GLvoid*);
   void (*TexEnvf)(GLenum, GLenum, GLfloat);
   void (*TexEnvi)(GLenum, GLenum, GLint);
   void (*TexGeni)(GLenum, GLenum, GLint);
@@ -87,6 +91,7 @@ struct Gl_Functions {
   void (*Vertex2f)(GLfloat, GLfloat);
   void (*Vertex3f)(GLfloat, GLfloat, GLfloat);
   void (*Vertex3fv)(const GLfloat*);
+  void (*VertexPointer)(GLint, GLenum, GLsizei, const GLvoid*);
   void (*Viewport)(GLint, GLint, GLsizei, GLsizei);
 };
 

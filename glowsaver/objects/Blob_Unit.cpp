@@ -65,6 +65,29 @@ template <size_t N> void Bind_Entry(const std::array<uint32_t, N>& textures, int
   Gl.BindTexture(GL_TEXTURE_2D, index >= 1 && index <= static_cast<int32_t>(N) ? textures[static_cast<size_t>(index - 1)] : 0);
 }
 
+// The deformed body's 3168 triangles: their corners in face order gathered
+// into one array and drawn in one call, not 9504 vertex calls.
+void Draw_Body(Blob_Meshes& b) {
+  float* out = b.Corners.data();
+  for (const Blob_Face& f : b.Mesh.Faces)
+    for (size_t k = 0; k < 3; ++k) {
+      const Point3& v = b.Mesh.Vertices[static_cast<size_t>(f.Vertex[k])];
+      *out++ = f.Tex[k][0];
+      *out++ = f.Tex[k][1];
+      *out++ = v.X;
+      *out++ = v.Y;
+      *out++ = v.Z;
+    }
+  constexpr GLsizei Stride = 5 * sizeof(float);
+  Gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+  Gl.EnableClientState(GL_VERTEX_ARRAY);
+  Gl.TexCoordPointer(2, GL_FLOAT, Stride, b.Corners.data());
+  Gl.VertexPointer(3, GL_FLOAT, Stride, b.Corners.data() + 2);
+  Gl.DrawArrays(GL_TRIANGLES, 0, Blob_Face_Count * 3);
+  Gl.DisableClientState(GL_VERTEX_ARRAY);
+  Gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
 } // namespace
 
 Blob_Meshes& Blob() {
@@ -178,7 +201,7 @@ void Draw_Tentacles(float t) {
 
 void Draw_Blob_Group(int kind) {
   auto& s = All;
-  const Blob_Meshes& b = Blob();
+  Blob_Meshes& b = Blob();
   const auto t = static_cast<float>(s.Anim_Clock_Ms);
   // 1.
   Gl.PushMatrix();
@@ -206,14 +229,7 @@ void Draw_Blob_Group(int kind) {
       Draw_Morph_Cloud();
     } else {
       Bind_Entry(s.Blob_Textures, s.Blob_Tex_Index);
-      Gl.Begin(GL_TRIANGLES);
-      for (const Blob_Face& f : b.Mesh.Faces)
-        for (size_t k = 0; k < 3; ++k) {
-          Gl.TexCoord2f(f.Tex[k][0], f.Tex[k][1]);
-          const Point3& v = b.Mesh.Vertices[static_cast<size_t>(f.Vertex[k])];
-          Gl.Vertex3f(v.X, v.Y, v.Z);
-        }
-      Gl.End();
+      Draw_Body(b);
     }
     Gl.PopMatrix();
   }

@@ -35,6 +35,9 @@ struct Blob_Meshes {
   Blob_Mesh_Data Rest;                          // the sphere as built: the undeformed vertices
   std::array<Point3, Blob_Vertex_Count> Phase{}; // per-vertex phase triple of the wobble
   uint32_t Tentacle_Segment_List = 0;            // display list of one textured cube
+  // The body's corners as drawn, face by face: u, v, x, y, z each, refilled
+  // from Mesh every frame and handed to GL as one array.
+  std::array<float, Blob_Face_Count * 3 * 5> Corners{};
 };
 
 // The process's blob meshes (`Blob_Mesh`, `Blob_Rest`, `Blob_Phase`,

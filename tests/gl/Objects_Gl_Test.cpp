@@ -8,8 +8,8 @@
 
 #include "Gl_Test_Support.h"
 #include "glowsaver/host/ALL_Variables.h"
-#include "glowsaver/host/Random_Unit.h"
 #include "glowsaver/host/Launch_Unit.h"
+#include "glowsaver/host/Random_Unit.h"
 #include "glowsaver/objects/Blob_Unit.h"
 #include "glowsaver/objects/Morphing_3D_obj.h"
 #include "glowsaver/objects/UFO_Unit.h"

@@ -170,6 +170,9 @@ class Blob_Group : public ::testing::Test {
     Build_Blob_Meshes();
     Gl.CallList = [](GLuint) { ++Frame->Lists_Called; };
     Gl.Vertex3f = [](GLfloat, GLfloat, GLfloat) { ++Frame->Vertices; };
+    Gl.DrawArrays = [](GLenum mode, GLint first, GLsizei count) {
+      if (mode == GL_TRIANGLES && first == 0) Frame->Vertices += count;
+    };
     Gl.BindTexture = [](GLenum, GLuint name) { Frame->Bound.push_back(name); };
     Gl.Scalef = [](GLfloat x, GLfloat y, GLfloat z) { Frame->Scales.push_back({x, y, z}); };
     for (size_t i = 0; i < All.Blob_Textures.size(); ++i) All.Blob_Textures[i] = static_cast<uint32_t>(100 + i);
@@ -230,6 +233,17 @@ TEST_F(Blob_Group, Each_Kind_Draws_Its_Parts_With_Its_Textures) {
     });
     EXPECT_EQ(body_scaled, c.Body_Scale != 0) << c.Kind;
   }
+  // The body's array: each face's corners in order, texture coordinate then
+  // the deformed vertex.
+  const Blob_Meshes& b = Blob();
+  for (size_t f = 0; f < b.Mesh.Faces.size(); f += 37)
+    for (size_t k = 0; k < 3; ++k) {
+      const float* c = &b.Corners[(3 * f + k) * 5];
+      const Point3& v = b.Mesh.Vertices[static_cast<size_t>(b.Mesh.Faces[f].Vertex[k])];
+      ASSERT_EQ((std::array<float, 5>{c[0], c[1], c[2], c[3], c[4]}),
+                (std::array<float, 5>{b.Mesh.Faces[f].Tex[k][0], b.Mesh.Faces[f].Tex[k][1], v.X, v.Y, v.Z}))
+          << "face " << f << " corner " << k;
+    }
 }
 
 TEST_F(Blob_Group, Spin_Damping_And_Tentacle_Drift_Step_Per_Frame) {

@@ -120,7 +120,7 @@ struct Frame_Record {
   std::array<float, 2> Tex{};
   std::vector<Sprite_Record> Sprites;  // every 12 corners one sprite, with the colour at its first
   int Batches = 0;                     // Begin calls
-  int Rotations = 0;  // Rotatef(90, 0, 1, 1)
+  int Rotations = 0;                   // Rotatef(90, 0, 1, 1)
   int Other_Rotations = 0;
   std::vector<std::pair<GLenum, GLenum>> Blends;
   std::vector<GLenum> Enabled, Disabled;
