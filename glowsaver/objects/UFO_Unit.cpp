@@ -59,22 +59,15 @@ void End_Flight() {
 }
 
 // One runway light: a red lamp inside a yellow halo that grows and fades
-// with the pulse. Each is the unit sphere's list scaled to its radius (the
-// lighting normalises the scaled normals): 72 spheres a frame cost 72 list
-// calls instead of as many quadric draws.
+// with the pulse.
 void Draw_Light() {
   const auto& s = All;
   const UFO_State& u = UFO();
-  auto sphere = [&u](float radius) {
-    Gl.PushMatrix();
-    Gl.Scalef(radius, radius, radius);
-    Gl.CallList(u.Light_Sphere_List);
-    Gl.PopMatrix();
-  };
+  if (!u.Light_Quadric) return;  // no quadric could be made
   Gl.Color4f(1, 0, 0, s.JG_Alpha);
-  sphere(u.JG_Light_Radius);
+  Glu.Sphere(u.Light_Quadric, u.JG_Light_Radius, 16, 16);
   Gl.Color4f(1, 1, 0, 1 - s.JG_Pulse / 2);
-  sphere(s.JG_Pulse / 20 + u.JG_Light_Radius);
+  Glu.Sphere(u.Light_Quadric, s.JG_Pulse / 20 + u.JG_Light_Radius, 16, 16);
 }
 
 }  // namespace
@@ -107,6 +100,7 @@ void Build_UFO_Lists() {
 
 void Build_Jump_Gate_List() {
   UFO_State& u = UFO();
+  if (u.Light_Quadric) Glu.DeleteQuadric(u.Light_Quadric);  // built again (tests): no second quadric kept
   u.Light_Quadric = Glu.NewQuadric();
   if (u.Light_Quadric) {
     Glu.QuadricNormals(u.Light_Quadric, GLU_SMOOTH);
@@ -114,12 +108,6 @@ void Build_Jump_Gate_List() {
   }
   u.JG_Light_Radius = std::fabs(Gauss_Clamped(0.03f)) + 0.01f;
   u.Jump_Gate_List = Build_Mesh_List(Jump_Gate_Mesh, 3, 3, 3);
-  if (u.Light_Quadric) {
-    u.Light_Sphere_List = Gl.GenLists(1);
-    Gl.NewList(u.Light_Sphere_List, GL_COMPILE);
-    Glu.Sphere(u.Light_Quadric, 1, 16, 16);
-    Gl.EndList();
-  }
 }
 
 void Draw_UFO() {

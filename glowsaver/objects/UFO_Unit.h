@@ -21,7 +21,6 @@ struct UFO_State {
   uint32_t Jump_Gate_List = 0;          // display list of the gate
   GLUquadric* Light_Quadric = nullptr;  // spheres of the runway lights: smooth normals, texture coordinates
   float JG_Light_Radius = 0.0f;         // radius of the red light spheres
-  uint32_t Light_Sphere_List = 0;       // display list of a sphere of radius 1 (16 x 16) from Light_Quadric
   bool UFO_Additive = false;            // the UFO is drawn with additive blending
   float UFO_Z = -1.0f;                  // depth of the UFO
   float UFO_Accel = 0.0f;               // extra recession per frame while leaving
@@ -43,8 +42,7 @@ void Set_UFO_Flight_End_Handler(UFO_Flight_End_Handler handler);
 
 // One display list per UFO model, in the order 1 to 4 (needs a current context).
 void Build_UFO_Lists();
-// The runway lights' quadric and radius (a random draw), the gate's list,
-// then the list of the lights' unit sphere, which each lamp and halo scales.
+// The runway lights' quadric and radius (a random draw), then the gate's list.
 void Build_Jump_Gate_List();
 // Draws the UFO of Current_UFO_Model for this frame and moves it: it recedes
 // to z = -2.5, ever slower, sways with the tunnel phase and spins; while

@@ -35,15 +35,20 @@ using namespace glowsaver_e2e;
 constexpr double Object_Share = 0.004;
 constexpr double Grown_Share = 0.02;
 constexpr int Object_Levels = 24;
+// A UFO, coming in from the bottom edge or resting at its depth, stays below
+// this share of the picture's height.
+constexpr double Ufo_Top = 0.72;
+// Longest wait for a particle burst to end, in milliseconds.
+constexpr int Burst_End_Ms = 120000;
 
-// Where the changed pixels are: their mean column and row as shares of the
-// picture's width and height.
+// Where the changed pixels above row share `below` are: their mean column
+// and row as shares of the picture's width and height.
 struct Changed_Place {
     double X = 0, Y = 0;
 };
-Changed_Place Place_Of_Change(const Rgb_Image& now, const Rgb_Image& base) {
+Changed_Place Place_Of_Change(const Rgb_Image& now, const Rgb_Image& base, double below = 1.0) {
     double sum_x = 0, sum_y = 0, n = 0;
-    for (int y = 0; y < now.Height; ++y) {
+    for (int y = 0; y < now.Height * below; ++y) {
         for (int x = 0; x < now.Width; ++x) {
             const size_t i = (static_cast<size_t>(y) * now.Width + x) * 3;
             bool differs = false;
@@ -81,12 +86,9 @@ protected:
         ASSERT_TRUE(still) << "End did not bring the picture to rest\n" << Output(*Saver);
         Base = *still;
     }
-    // Presses `key` and waits for a picture in which at least `share` of
-    // the pixels changed; it is saved as `name`.png (the last picture when
-    // none came).
-    std::optional<Rgb_Image> Press_And_See(const std::string& key, const std::string& name, double share,
-                                           int timeout_ms) {
-        Send_Key(Server, key);
+    // Waits for a picture in which at least `share` of the pixels changed;
+    // it is saved as `name`.png (the last picture when none came).
+    std::optional<Rgb_Image> Wait_For_Share(const std::string& name, double share, int timeout_ms) {
         std::optional<Rgb_Image> seen;
         Wait_Until(
             [&] {
@@ -100,10 +102,16 @@ protected:
         Base.Save_Png(std::string(GLOWSAVER_ACTUAL_DIR) + "/still.png");
         return seen;
     }
-    bool Back_To_Still() {
+    // Presses `key`, then waits as Wait_For_Share.
+    std::optional<Rgb_Image> Press_And_See(const std::string& key, const std::string& name, double share,
+                                           int timeout_ms) {
+        Send_Key(Server, key);
+        return Wait_For_Share(name, share, timeout_ms);
+    }
+    bool Back_To_Still(int timeout_ms) {
         return Wait_Until(
                    [&] { return Changed_Share(Capture_Window(X, Window_Id), Base, 0) <= Still_Share || !Saver->Running(); },
-                   Settle_Ms) &&
+                   timeout_ms) &&
                Saver->Running();
     }
 
@@ -127,20 +135,27 @@ TEST_F(Object_Keys, U_Brings_A_UFO_And_Takes_It_Away_P_Starts_A_Particle_Burst) 
     EXPECT_NEAR(at.X, 0.5, 0.3);
     EXPECT_GT(at.Y, 0.55);
     Send_Key(Server, "u");
-    ASSERT_TRUE(Back_To_Still()) << "the second U did not take the UFO away\n" << Output(*Saver);
+    ASSERT_TRUE(Back_To_Still(Settle_Ms)) << "the second U did not take the UFO away\n" << Output(*Saver);
 
     ASSERT_TRUE(Press_And_See("p", "particles", Object_Share, Key_Effect_Ms)) << "P started no particle burst\n" << Output(*Saver);
-    // The burst ends after its 500 steps.
-    EXPECT_TRUE(Back_To_Still()) << "the particle burst did not end\n" << Output(*Saver);
+    // The burst ends after its 500 steps, at most one a frame: on a busy
+    // machine drawing 640x480 in software, up to a minute or more.
+    EXPECT_TRUE(Back_To_Still(Burst_End_Ms)) << "the particle burst did not end\n" << Output(*Saver);
 }
 
 TEST_F(Object_Keys, B_Starts_A_Blob_Show_On_One_Side) {
     Start_Still(true);
     if (HasFatalFailure()) return;
-    const std::optional<Rgb_Image> grown = Press_And_See("b", "blob-show", Grown_Share, Settle_Ms);
-    ASSERT_TRUE(grown) << "B started no blob show, or it did not grow\n" << Output(*Saver);
-    // A blob show sits on the left or the right (the cloud somewhat nearer the middle).
-    const Changed_Place at = Place_Of_Change(*grown, Base);
+    // The show comes at once and grows. With alien objects on, the show
+    // may start a UFO flight of its own 15 s after the fade-in or later; a
+    // UFO stays below Ufo_Top of the picture, so the blob show's side is
+    // taken above it.
+    ASSERT_TRUE(Press_And_See("b", "blob-show", Object_Share, Settle_Ms / 2)) << "B started no blob show\n"
+                                                                              << Output(*Saver);
+    const std::optional<Rgb_Image> grown = Wait_For_Share("blob-show-grown", Grown_Share, Settle_Ms);
+    ASSERT_TRUE(grown) << "the blob show did not grow\n" << Output(*Saver);
+    // The group sits on the left or the right (the cloud somewhat nearer the middle).
+    const Changed_Place at = Place_Of_Change(*grown, Base, Ufo_Top);
     EXPECT_GT(std::abs(at.X - 0.5), 0.05) << "at " << at.X;
 }
 

@@ -274,7 +274,7 @@ TEST_F(Object_Events, Scene_Set_Up_Builds_The_Models_Only_For_The_Full_Screen_Ru
     All.UFO_Textures = {11, 12, 13, 14, 15};
     All.Tunnel_Texture_A = 7;
     Setup_Scene_Objects();
-    EXPECT_EQ(Lists_Made, full_screen ? 5 : 0);  // no quadric here: no light sphere
+    EXPECT_EQ(Lists_Made, full_screen ? 5 : 0);
     EXPECT_EQ(UFO().UFO_Lists[3], full_screen ? 4u : 0u);
     EXPECT_EQ(UFO().Jump_Gate_List, full_screen ? 5u : 0u);
     EXPECT_EQ(bool(All.Jump_Gate_On), full_screen);
