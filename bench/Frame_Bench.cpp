@@ -20,7 +20,7 @@
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Host_State.h"
 #include "glowsaver/host/Random_Unit.h"
-#include "glowsaver/host/Launch_Unit.h"
+#include "glowsaver/host/Asset_Decoding.h"
 #include "glowsaver/objects/Blob_Unit.h"
 #include "glowsaver/objects/Morphing_3D_obj.h"
 #include "glowsaver/objects/UFO_Unit.h"
@@ -371,12 +371,7 @@ void Run_Size(int width, int height, int frames, const Resource_Module& library)
   Build_UFO_Lists();
   Build_Jump_Gate_List();
   // The cloud's shapes from the library, as the loader writes them.
-  for (int n = 1; n <= 2; ++n) {
-    const auto text = library.Read("TXT_DATA", "txt_00" + std::to_string(n));
-    if (text)
-      Write_File_Atomically(Shape_File_Path(n), std::string_view(reinterpret_cast<const char*>(text->data()), text->size()),
-                            nullptr);
-  }
+  Write_Shape_Files(library);
   Load_Morph_Objects();
   s.Morph_Rotate = True32;
   s.Blob_Textures[0] = Skin_Texture(library, "BlobPlasmaTex_01");

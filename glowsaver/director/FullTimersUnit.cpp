@@ -15,13 +15,12 @@ namespace {
 // abs(Gauss(s)): the magnitude of a clamped normal draw, 0 .. s.
 float Gauss_Abs(float s) { return std::fabs(Gauss_Clamped(s)); }
 
-// Sets an interval (ms, never negative) and enables the timer.
+}  // namespace
+
 void Arm(Platform_Timer& timer, int32_t interval_ms) {
   timer.Set_Interval(static_cast<uint32_t>(std::max(interval_ms, 0)));
   timer.Set_Enabled(true);
 }
-
-}  // namespace
 
 int32_t Preset_Pause(int32_t milliseconds) { return milliseconds != 0 ? milliseconds : RandInt(15000) + 5000; }
 

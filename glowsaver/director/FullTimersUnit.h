@@ -22,6 +22,8 @@
 // The pause before a chain step (ms): `milliseconds` when it is not 0, else a
 // random 5000 .. 19999.
 int32_t Preset_Pause(int32_t milliseconds);
+// Sets a timer's interval (ms, never negative) and enables it.
+void Arm(Platform_Timer& timer, int32_t interval_ms);
 
 class TFULL_Timers_Form {
  public:

@@ -14,11 +14,6 @@ namespace {
 // The form whose Timer_UFO_START a flight's end arms.
 TFULL_Timers_Form* Flights_Form = nullptr;
 
-void Arm(Platform_Timer& timer, int32_t interval_ms) {
-  timer.Set_Interval(static_cast<uint32_t>(std::max(interval_ms, 0)));
-  timer.Set_Enabled(true);
-}
-
 // The next entry of a 1-based cycle of `count` entries, forwards or backwards.
 int32_t Cycle_Up(int32_t index, int32_t count) { return index + 1 > count ? 1 : index + 1; }
 int32_t Cycle_Down(int32_t index, int32_t count) { return index - 1 < 1 ? count : index - 1; }
@@ -124,7 +119,7 @@ void Blob_out_Tick(TFULL_Timers_Form& form) {
 void Start_Particle_Burst(TFULL_Timers_Form& form) {
   auto& s = All;
   // 1. The next star-burst frame picture for the particles.
-  s.StarBurst_Frame = s.Run_Mode_Fullscreen ? Cycle_Up(s.StarBurst_Frame, s.StarBurst_Frames_Count) : 1;
+  Advance_StarBurst_Frame();
   // 2. A colour that is not too dark: at least one channel 40 or more.
   do {
     s.Particle_Color_R = static_cast<uint8_t>(RandInt(256));

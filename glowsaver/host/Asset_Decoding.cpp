@@ -168,16 +168,6 @@ void Plan_Skin_Finish(Plan& plan) {
   }
 }
 
-void Write_Shape_Files(const Resource_Module& library) {
-  for (int n = 1; n <= 2; ++n) {
-    std::vector<uint8_t> text = Read_Resource(library, "TXT_DATA", "txt_00" + std::to_string(n));
-    std::string error;
-    if (!Write_File_Atomically(Shape_File_Path(n), std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
-                               &error))
-      std::fprintf(stderr, "glowsaver: shape file: %s\n", error.c_str());
-  }
-}
-
 void Run_Job(Decode_Job& job, bool* ok) {
   // A picture that is not fitted (fitting makes a 24-bit picture) is decoded
   // straight into 32 bits; the mirrors keep the format.
@@ -201,6 +191,16 @@ void Run_Job(Decode_Job& job, bool* ok) {
 }
 
 } // namespace
+
+void Write_Shape_Files(const Resource_Module& library) {
+  for (int n = 1; n <= 2; ++n) {
+    std::vector<uint8_t> text = Read_Resource(library, "TXT_DATA", "txt_00" + std::to_string(n));
+    std::string error;
+    if (!Write_File_Atomically(Shape_File_Path(n), std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+                               &error))
+      std::fprintf(stderr, "glowsaver: shape file: %s\n", error.c_str());
+  }
+}
 
 std::string Resource_Number(int n) {
   char text[16];

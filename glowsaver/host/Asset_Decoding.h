@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+class Resource_Module;
+
 // A JPEG (or, with bmp, a BMP file) decoded into a 24-bit picture; nothing
 // when the bytes are not a picture.
 std::optional<Pixel_Picture> Decode_Picture(const std::vector<uint8_t>& bytes, bool bmp = false);
@@ -58,3 +60,7 @@ uint64_t Decode_Job_Cost(const Decode_Job& job);
 
 // The two-digit resource number: 7 gives "07", 46 gives "46", 123 gives "123".
 std::string Resource_Number(int n);
+// Writes the library's shape texts "txt_001" and "txt_002" as the run's
+// shape files (Shape_File_Path(1) and (2)); a file that cannot be written
+// is reported on stderr.
+void Write_Shape_Files(const Resource_Module& library);

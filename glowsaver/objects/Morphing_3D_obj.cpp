@@ -331,6 +331,11 @@ void Advance_Morph_Target() {
   // 2. The request is the digit's key, as if the user had pressed it.
   s.Keys[static_cast<size_t>('0' + m.Morph_Shape)] = True32;
   // 3.
+  Advance_StarBurst_Frame();
+}
+
+void Advance_StarBurst_Frame() {
+  auto& s = All;
   s.StarBurst_Frame += 1;
   if (s.StarBurst_Frame > s.StarBurst_Frames_Count) s.StarBurst_Frame = 1;
   if (!s.Run_Mode_Fullscreen) s.StarBurst_Frame = 1;

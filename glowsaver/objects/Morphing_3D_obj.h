@@ -86,6 +86,10 @@ bool Morph_Cloud_Available();
 // The blob show's timers: the next target in 5, 6, 7, 8, 5 ... is requested,
 // and the star-burst frame texture moves on (always 1 outside full screen).
 void Advance_Morph_Target();
+// The star-burst frame texture the cloud and the particle bursts wear moves
+// on: the next of StarBurst_Frames_Count, after the last the first; always
+// the first outside the full-screen run.
+void Advance_StarBurst_Frame();
 // A user's press of key 53..56 (other codes are ignored): a morph request
 // that stays until a cloud frame takes it, whenever the key is released.
 void Morph_Request_Key(uint8_t key);
