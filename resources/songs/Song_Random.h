@@ -1,0 +1,28 @@
+// Song_Random: the song generator's random numbers (splitmix64), the same on
+// every compiler and library, so a fixed seed gives the same songs everywhere.
+// Each song or instrument owns its own generator; no shared state.
+#pragma once
+
+#include <cstdint>
+
+class Song_Random {
+ public:
+  explicit Song_Random(uint64_t seed) : state_(seed) {}
+  uint64_t Next() {
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  // Uniform in [0, 1).
+  double Unit() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }
+  // Uniform in [lo, hi).
+  double Range(double lo, double hi) { return lo + (hi - lo) * Unit(); }
+  // Uniform integer in [0, count).
+  int Below(int count) { return static_cast<int>(Next() % static_cast<uint64_t>(count)); }
+  // Uniform in [-1, 1).
+  double Noise() { return 2.0 * Unit() - 1.0; }
+
+ private:
+  uint64_t state_;
+};
