@@ -137,6 +137,19 @@ void Check_Report(const Check_Render& r) {
               Check_Db(std::sqrt(sum2)) - Check_Db(std::sqrt(high2)));
   std::printf("  first 2 s %.2f dBFS, last 2 s %.2f dBFS\n", level(0, 2 * Check_Rate), level(n - 2 * Check_Rate, n));
   std::printf("  loop step %.5f, largest step within 50 ms %.5f\n", join, nearby);
+  // Clicks anywhere: the largest step of the pass and where it is, beside
+  // the step that only one frame in ten thousand exceeds.
+  std::vector<float> steps(n - 1);
+  size_t worst = 1;
+  for (size_t i = 1; i < n; ++i) {
+    float d = std::max(std::abs(x[2 * i] - x[2 * i - 2]), std::abs(x[2 * i + 1] - x[2 * i - 1]));
+    steps[i - 1] = d;
+    if (d > steps[worst - 1]) worst = i;
+  }
+  double largest = steps[worst - 1];
+  std::nth_element(steps.begin(), steps.begin() + static_cast<long>(steps.size() * 9999 / 10000), steps.end());
+  std::printf("  largest step %.5f at %.3f s, 99.99th percentile step %.5f\n", largest,
+              static_cast<double>(worst) / Check_Rate, steps[steps.size() * 9999 / 10000]);
 }
 
 }  // namespace

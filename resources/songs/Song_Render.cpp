@@ -47,6 +47,24 @@ struct Render_Svf {
   }
 };
 
+// A sine oscillator by rotation: S is the sine, C the cosine of the phase;
+// each step turns them by the phase increment and pulls them back onto the
+// unit circle, so long notes keep their level.
+struct Render_Phasor {
+  double C = 1, S = 0, Wc = 1, Ws = 0;
+  Render_Phasor() = default;
+  Render_Phasor(double phase, double increment)
+      : C(std::cos(phase)), S(std::sin(phase)), Wc(std::cos(increment)), Ws(std::sin(increment)) {}
+  void Step() {
+    double c = C * Wc - S * Ws;
+    S = S * Wc + C * Ws;
+    C = c;
+    double k = 1.5 - 0.5 * (C * C + S * S);
+    C *= k;
+    S *= k;
+  }
+};
+
 // Equal-power panning gains.
 void Render_Pan(double pan, double& left, double& right) {
   double a = (std::clamp(pan, -1.0, 1.0) + 1.0) * 0.25 * Render_Pi;
@@ -148,23 +166,32 @@ size_t Song_Mixer::End_Frame(const Song_Span& s) const {
   return std::min(total_frames_, static_cast<size_t>((s.Start + s.Hold + s.Release) * rate_) + 1);
 }
 
-void Song_Mixer::Emit(size_t i, double left, double right, const Song_Send& send) {
-  double gl, gr;
-  Render_Pan(send.Pan, gl, gr);
-  double l = left * gl * send.Level, r = right * gr * send.Level;
+Song_Mixer::Gains Song_Mixer::Gains_Of(const Song_Send& send) {
+  Gains g;
+  Render_Pan(send.Pan, g.Left, g.Right);
+  g.Left *= send.Level;
+  g.Right *= send.Level;
+  g.Echo = send.Echo;
+  g.Reverb = send.Reverb;
+  return g;
+}
+
+void Song_Mixer::Emit(size_t i, double left, double right, const Gains& g) {
+  double l = left * g.Left, r = right * g.Right;
   dry_l_[i] += static_cast<float>(l);
   dry_r_[i] += static_cast<float>(r);
-  echo_l_[i] += static_cast<float>(l * send.Echo);
-  echo_r_[i] += static_cast<float>(r * send.Echo);
-  reverb_l_[i] += static_cast<float>(l * send.Reverb);
-  reverb_r_[i] += static_cast<float>(r * send.Reverb);
+  echo_l_[i] += static_cast<float>(l * g.Echo);
+  echo_r_[i] += static_cast<float>(r * g.Echo);
+  reverb_l_[i] += static_cast<float>(l * g.Reverb);
+  reverb_r_[i] += static_cast<float>(r * g.Reverb);
 }
 
 void Song_Mixer::Pad(double hz, const Song_Span& span, const Song_Pad_Voice& v, const Song_Send& send) {
   const size_t from = First_Frame(span), to = End_Frame(span);
-  const int n = std::max(1, v.Oscillators);
+  const Gains gains = Gains_Of(send);
+  const int n = std::clamp(v.Oscillators, 1, 8);
   double phase[8], step[8], spread[8];
-  for (int o = 0; o < n && o < 8; ++o) {
+  for (int o = 0; o < n; ++o) {
     double cents = n == 1 ? 0.0 : v.Detune_Cents * (2.0 * o / (n - 1) - 1.0);
     phase[o] = Phase();
     step[o] = hz * std::pow(2.0, cents / 1200.0) / rate_;
@@ -189,23 +216,28 @@ void Song_Mixer::Pad(double hz, const Song_Span& span, const Song_Pad_Voice& v, 
       r += s * (1.0 + spread[o]) * 0.5;
     }
     double e = Envelope(span, static_cast<double>(i) / rate_ - span.Start) * gain;
-    Emit(i, left.Run(l) * e, right.Run(r) * e, send);
+    Emit(i, left.Run(l) * e, right.Run(r) * e, gains);
   }
 }
 
 void Song_Mixer::Drone(double hz, const Song_Span& span, double second, double third, double swell,
                        double swell_period_s, const Song_Send& send) {
   const size_t from = First_Frame(span), to = End_Frame(span);
-  double p = Phase() * Render_Two_Pi;
-  const double w = Render_Two_Pi * hz / rate_;
+  const Gains gains = Gains_Of(send);
+  // The phase runs on the song's clock: the same at frame i in any pass.
+  Render_Phasor p(Render_Two_Pi * hz * static_cast<double>(from) / rate_, Render_Two_Pi * hz / rate_);
+  const double c2 = std::cos(0.7), s2 = std::sin(0.7), c3 = std::cos(1.9), s3 = std::sin(1.9);
   for (size_t i = from; i < to; ++i) {
     double t = static_cast<double>(i) / rate_;
-    double s = std::sin(p) + second * std::sin(2.0 * p + 0.7) + third * std::sin(3.0 * p + 1.9);
-    p += w;
-    if (p > Render_Two_Pi) p -= Render_Two_Pi;
+    double sn = p.S, cs = p.C;
+    // Second and third harmonics from the first, with phase offsets.
+    double sin2 = 2.0 * sn * cs, cos2 = 1.0 - 2.0 * sn * sn;
+    double sin3 = sn * (3.0 - 4.0 * sn * sn), cos3 = cs * (4.0 * cs * cs - 3.0);
+    double s = sn + second * (sin2 * c2 + cos2 * s2) + third * (sin3 * c3 + cos3 * s3);
+    p.Step();
     double breathe = 1.0 - swell * (0.5 - 0.5 * std::cos(Render_Two_Pi * t / swell_period_s));
     double e = Envelope(span, t - span.Start) * breathe;
-    Emit(i, s * e, s * e, send);
+    Emit(i, s * e, s * e, gains);
   }
 }
 
@@ -217,38 +249,38 @@ void Song_Mixer::Bell(double hz, double start, const double (*partials)[3], int 
   for (int k = 0; k < count; ++k) {
     double f = hz * partials[k][0];
     if (f > 0.4 * rate_) continue;
-    double w = Render_Two_Pi * f / rate_;
     double decay = std::exp(-std::log(1000.0) / (partials[k][2] * rate_));
-    double level = partials[k][1];
-    double p = Phase() * Render_Two_Pi;
-    double g = 1.0;
+    Render_Phasor p(Phase() * Render_Two_Pi, Render_Two_Pi * f / rate_);
+    double g = partials[k][1];
     // A slightly different pan per partial widens the bell.
-    double pan_l, pan_r;
-    Render_Pan(0.3 * (k % 2 == 0 ? 1 : -1) * (k > 0), pan_l, pan_r);
+    Song_Send side = send;
+    side.Pan = std::clamp(send.Pan + 0.3 * (k % 2 == 0 ? 1 : -1) * (k > 0), -1.0, 1.0);
+    const Gains gains = Gains_Of(side);
     for (size_t i = from; i < to; ++i) {
       double t = static_cast<double>(i) / rate_ - start;
       double onset = t < span.Attack ? 0.5 - 0.5 * std::cos(Render_Pi * t / span.Attack) : 1.0;
       // Fade the last tenth so the partial ends at silence.
       double left_s = span.Hold - t;
       double fade = left_s < 0.1 * span.Hold ? std::max(0.0, left_s / (0.1 * span.Hold)) : 1.0;
-      double s = std::sin(p) * level * g * onset * fade;
-      p += w;
-      if (p > Render_Two_Pi) p -= Render_Two_Pi;
+      double s = p.S * g * onset * fade;
+      p.Step();
       g *= decay;
-      Emit(i, s * pan_l, s * pan_r, send);
+      Emit(i, s, s, gains);
     }
   }
 }
 
 void Song_Mixer::Lead(double hz, const Song_Span& span, double brightness, const Song_Send& send) {
   const size_t from = First_Frame(span), to = End_Frame(span);
-  double carrier = Phase(), modulator = Phase(), vibrato = Phase();
+  const Gains gains = Gains_Of(send);
+  double carrier = Phase(), modulator = Phase();
+  Render_Phasor vibrato(Phase() * Render_Two_Pi, Render_Two_Pi * 5.0 / rate_);
   for (size_t i = from; i < to; ++i) {
     double t = static_cast<double>(i) / rate_ - span.Start;
     // Vibrato grows in after 0.4 s, to about 12 cents at 5 Hz.
     double depth = std::clamp((t - 0.4) / 0.8, 0.0, 1.0) * 0.007;
-    double f = hz * (1.0 + depth * std::sin(Render_Two_Pi * vibrato));
-    vibrato += 5.0 / rate_;
+    double f = hz * (1.0 + depth * vibrato.S);
+    vibrato.Step();
     // The FM index starts brighter and settles.
     double index = brightness * (0.45 + 0.55 * std::exp(-t / 0.35));
     double s = std::sin(Render_Two_Pi * carrier + index * std::sin(Render_Two_Pi * modulator));
@@ -257,33 +289,47 @@ void Song_Mixer::Lead(double hz, const Song_Span& span, double brightness, const
     carrier -= std::floor(carrier);
     modulator -= std::floor(modulator);
     double e = Envelope(span, t);
-    Emit(i, s * e, s * e, send);
+    Emit(i, s * e, s * e, gains);
   }
 }
 
 void Song_Mixer::Shimmer(double hz, const Song_Span& span, const Song_Shimmer_Voice& v, const Song_Send& send) {
   const size_t from = First_Frame(span), to = End_Frame(span);
-  double phase[4], trem[4], pan_l[4], pan_r[4];
+  const Gains gains = Gains_Of(send);
+  constexpr size_t block = 64;  // frames between tremolo values, joined linearly
+  Render_Phasor partial[4];
+  double trem[4], pan_l[4], pan_r[4], level[4] = {}, slope[4] = {};
+  bool used[4];
   for (int k = 0; k < 4; ++k) {
-    phase[k] = Phase() * Render_Two_Pi;
+    double f = hz * (k + 1) * (1.0 + 0.0004 * k);  // slightly stretched, for a glassy beat
+    used[k] = f < 0.4 * rate_ && v.Partials[k] > 0.0;
+    partial[k] = Render_Phasor(Phase() * Render_Two_Pi, Render_Two_Pi * f / rate_);
     trem[k] = Phase() * Render_Two_Pi;
     Render_Pan((k % 2 == 0 ? -0.5 : 0.5) * (k > 0 ? 1.0 : 0.3), pan_l[k], pan_r[k]);
   }
+  auto swell = [&](int k, double t) {
+    return v.Partials[k] *
+           (1.0 - v.Tremolo_Depth * (0.5 + 0.5 * std::sin(trem[k] + Render_Two_Pi * v.Tremolo_Hz[k] * t)));
+  };
   for (size_t i = from; i < to; ++i) {
     double t = static_cast<double>(i) / rate_ - span.Start;
+    if ((i - from) % block == 0) {
+      for (int k = 0; k < 4; ++k) {
+        level[k] = swell(k, t);
+        slope[k] = (swell(k, t + static_cast<double>(block) / rate_) - level[k]) / block;
+      }
+    }
     double e = Envelope(span, t);
     double l = 0.0, r = 0.0;
     for (int k = 0; k < 4; ++k) {
-      double f = hz * (k + 1) * (1.0 + 0.0004 * k);  // slightly stretched, for a glassy beat
-      if (f > 0.4 * rate_) continue;
-      double swell = 1.0 - v.Tremolo_Depth * (0.5 + 0.5 * std::sin(trem[k] + Render_Two_Pi * v.Tremolo_Hz[k] * t));
-      double s = std::sin(phase[k]) * v.Partials[k] * swell;
-      phase[k] += Render_Two_Pi * f / rate_;
-      if (phase[k] > Render_Two_Pi) phase[k] -= Render_Two_Pi;
+      if (!used[k]) continue;
+      double s = partial[k].S * level[k];
+      partial[k].Step();
+      level[k] += slope[k];
       l += s * pan_l[k];
       r += s * pan_r[k];
     }
-    Emit(i, l * e, r * e, send);
+    Emit(i, l * e, r * e, gains);
   }
 }
 

@@ -76,8 +76,14 @@ class Song_Mixer {
                        double rms_dbfs, double peak_dbfs);
 
  private:
+  // A send as the gains Emit applies: dry left and right with the panning,
+  // and the echo and reverb shares.
+  struct Gains {
+    double Left = 0, Right = 0, Echo = 0, Reverb = 0;
+  };
+  static Gains Gains_Of(const Song_Send& send);
   // Adds a stereo sample to the three buses at frame i.
-  void Emit(size_t i, double left, double right, const Song_Send& send);
+  void Emit(size_t i, double left, double right, const Gains& gains);
   // The envelope of a span at time t after its start: 0..1, raised-cosine
   // attack and release.
   static double Envelope(const Song_Span& span, double t);

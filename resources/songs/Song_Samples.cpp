@@ -34,7 +34,7 @@ std::vector<double> Samples_Sine_Table(size_t size) {
 Song_Xm_Instrument Samples_Looped(const std::string& name, const std::vector<double>& x, double rate, double pitch_hz) {
   Song_Xm_Instrument in;
   in.Name = name;
-  in.Sample = Samples_To_16_Bit(x, 0.9);
+  in.Sample = Samples_To_16_Bit(x, 0.97);
   in.Loop_Start = 0;
   in.Loop_Length = static_cast<uint32_t>(x.size());
   Song_Xm_Tune(in, rate, pitch_hz);
@@ -95,7 +95,7 @@ Song_Xm_Instrument Song_Sample_Bell(const std::string& name, double pitch_hz, do
   }
   Song_Xm_Instrument in;
   in.Name = name;
-  in.Sample = Samples_To_16_Bit(x, 0.9);
+  in.Sample = Samples_To_16_Bit(x, 0.97);
   Song_Xm_Tune(in, rate, pitch_hz);
   return in;
 }
@@ -138,7 +138,7 @@ Song_Xm_Instrument Song_Sample_Shaker(const std::string& name, double rate, uint
   for (size_t i = 0; i < fade; ++i) x[size - 1 - i] *= static_cast<double>(i) / fade;
   Song_Xm_Instrument in;
   in.Name = name;
-  in.Sample = Samples_To_16_Bit(x, 0.9);
+  in.Sample = Samples_To_16_Bit(x, 0.97);
   Song_Xm_Tune(in, rate, 261.6255653005986);  // middle C plays at the sample's own rate
   return in;
 }
@@ -202,7 +202,7 @@ Song_Xm_Instrument Song_Sample_Pluck(const std::string& name, double pitch_hz, d
   }
   Song_Xm_Instrument in;
   in.Name = name;
-  in.Sample = Samples_To_16_Bit(y, 0.9);
+  in.Sample = Samples_To_16_Bit(y, 0.97);
   Song_Xm_Tune(in, rate, actual_hz);
   return in;
 }

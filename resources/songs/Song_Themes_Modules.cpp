@@ -151,7 +151,7 @@ Song_Xm_Module Song_Theme_1() {
     int set = (slot % 2) * 3;  // pad channels 0-2 and 3-5 take turns
     for (int i = 0; i < 3; ++i) {
       score.Off(row, (3 - set) + i);
-      score.Note(row, set + i, c.Notes[i], pad, 46, pans[i]);
+      score.Note(row, set + i, c.Notes[i], pad, 56, pans[i]);
     }
     // The sub bass through the middle of the song.
     if (slot >= 4 && slot < 22) {
@@ -282,7 +282,7 @@ Song_Xm_Module Song_Theme_3() {
     for (int k = 0; k < 8; ++k) {
       int row = row0 + 2 * k;
       int note = tones[static_cast<size_t>(shapes[shape][k])];
-      int volume = (k == 0 ? 60 : k % 2 == 0 ? 54 : 47) + random.Below(5) - (quiet ? 10 : 0);
+      int volume = (k == 0 ? 60 : k % 2 == 0 ? 55 : 49) + random.Below(5) - (quiet ? 10 : 0);
       score.Note(row, pluck_channel, note, pluck, volume, 0x70 - (note - 57) + random.Below(8));
       pluck_channel = (pluck_channel + 1) % 4;
       score.Note(row + 3, echo_channel, note, pluck, volume * 40 / 100, 0xC0);
@@ -307,8 +307,8 @@ Song_Xm_Module Song_Theme_3() {
       int other = set == 8 ? 10 : 8;
       score.Off(row0, other);
       score.Off(row0, other + 1);
-      score.Note(row0, set, c.Pad[0], air, 44, 0x60);
-      score.Note(row0, set + 1, c.Pad[1], air, 40, 0xA0);
+      score.Note(row0, set, c.Pad[0], air, 54, 0x60);
+      score.Note(row0, set + 1, c.Pad[1], air, 50, 0xA0);
     } else if (bar == bars - 6) {
       for (int ch = 8; ch < 12; ++ch) score.Off(row0, ch);
     }
