@@ -10,18 +10,18 @@
 
 namespace {
 
-constexpr int Score_Rows_A_Pattern = 64;
-constexpr uint8_t Score_Effect_Panning = 0x08;
+constexpr int Song_Score_Rows = 64;
+constexpr uint8_t Song_Score_Effect_Panning = 0x08;
 
 // The whole song as one run of rows. Rows past the end wrap to the start, so
 // an echo of the last notes sounds at the start of the next pass, as it
 // would have if the song had gone on.
-class Score {
+class Song_Score {
  public:
-  Score(int patterns, int channels)
+  Song_Score(int patterns, int channels)
       : patterns_(patterns),
         channels_(channels),
-        rows_(patterns * Score_Rows_A_Pattern),
+        rows_(patterns * Song_Score_Rows),
         cells_(static_cast<size_t>(rows_ * channels)) {}
   int Rows() const { return rows_; }
 
@@ -34,7 +34,7 @@ class Score {
     c.Instrument = static_cast<uint8_t>(instrument);
     c.Volume = Song_Xm_Volume(volume);
     if (panning >= 0) {
-      c.Effect = Score_Effect_Panning;
+      c.Effect = Song_Score_Effect_Panning;
       c.Param = static_cast<uint8_t>(panning);
     }
   }
@@ -53,9 +53,9 @@ class Score {
     m.Bpm = bpm;
     m.Restart = 0;
     for (int p = 0; p < patterns_; ++p) {
-      Song_Xm_Pattern pattern(Score_Rows_A_Pattern, channels_);
-      std::copy_n(cells_.begin() + static_cast<long>(p) * Score_Rows_A_Pattern * channels_,
-                  Score_Rows_A_Pattern * channels_, pattern.Cells.begin());
+      Song_Xm_Pattern pattern(Song_Score_Rows, channels_);
+      std::copy_n(cells_.begin() + static_cast<long>(p) * Song_Score_Rows * channels_, Song_Score_Rows * channels_,
+                  pattern.Cells.begin());
       m.Patterns.push_back(std::move(pattern));
       m.Orders.push_back(static_cast<uint8_t>(p));
     }
@@ -73,13 +73,14 @@ class Score {
 };
 
 // Ticks of a volume envelope from seconds at a tempo (a tick is 2.5 / bpm s).
-uint16_t Envelope_Tick(double seconds, int bpm) { return static_cast<uint16_t>(seconds * bpm / 2.5 + 0.5); }
+uint16_t Song_Envelope_Tick(double seconds, int bpm) { return static_cast<uint16_t>(seconds * bpm / 2.5 + 0.5); }
 
 // An envelope from (seconds, level 0..64) points.
-void Set_Envelope(Song_Xm_Instrument& in, int bpm, std::initializer_list<std::pair<double, int>> points, int sustain) {
+void Song_Set_Envelope(Song_Xm_Instrument& in, int bpm, std::initializer_list<std::pair<double, int>> points,
+                       int sustain) {
   in.Envelope.clear();
   for (auto [seconds, level] : points)
-    in.Envelope.push_back({Envelope_Tick(seconds, bpm), static_cast<uint8_t>(level)});
+    in.Envelope.push_back({Song_Envelope_Tick(seconds, bpm), static_cast<uint8_t>(level)});
   in.Envelope_Sustain = sustain;
 }
 
@@ -99,19 +100,19 @@ Song_Xm_Module Song_Theme_1() {
     r.Tilt = 1.3;
     r.Seed = 11;
     Song_Xm_Instrument in = Song_Sample_Pad("glass pad", r);
-    Set_Envelope(in, bpm,
-                 {{0, 0},
-                  {0.4, 14},
-                  {0.9, 32},
-                  {1.4, 46},
-                  {2.0, 54},
-                  {2.6, 56},
-                  {4.0, 36},
-                  {5.5, 20},
-                  {7.0, 9},
-                  {9.0, 3},
-                  {11.0, 0}},
-                 5);
+    Song_Set_Envelope(in, bpm,
+                      {{0, 0},
+                       {0.4, 14},
+                       {0.9, 32},
+                       {1.4, 46},
+                       {2.0, 54},
+                       {2.6, 56},
+                       {4.0, 36},
+                       {5.5, 20},
+                       {7.0, 9},
+                       {9.0, 3},
+                       {11.0, 0}},
+                      5);
     in.Vibrato_Sweep = 80;
     in.Vibrato_Depth = 2;
     in.Vibrato_Rate = 4;
@@ -124,7 +125,7 @@ Song_Xm_Module Song_Theme_1() {
   }
   {
     Song_Xm_Instrument in = Song_Sample_Bass("sub bass", 73.0, 16000, 0.12, 0.04);
-    Set_Envelope(in, bpm, {{0, 0}, {0.3, 40}, {0.7, 56}, {1.0, 60}, {2.5, 30}, {4.0, 10}, {5.5, 0}}, 3);
+    Song_Set_Envelope(in, bpm, {{0, 0}, {0.3, 40}, {0.7, 56}, {1.0, 60}, {2.5, 30}, {4.0, 10}, {5.5, 0}}, 3);
     instruments.push_back(std::move(in));
   }
 
@@ -142,7 +143,7 @@ Song_Xm_Module Song_Theme_1() {
   const std::vector<int> scale = {2, 4, 5, 7, 9, 10, 0};  // D natural minor
 
   constexpr int bars = 48;
-  Score score(bars * 16 / Score_Rows_A_Pattern, 12);
+  Song_Score score(bars * 16 / Song_Score_Rows, 12);
   Song_Random random(0x7468656D6531ull);
   const int pans[3] = {0x58, 0x80, 0xA8};
   for (int slot = 0; slot < bars / 2; ++slot) {
@@ -224,12 +225,12 @@ Song_Xm_Module Song_Theme_3() {
   std::vector<Song_Xm_Instrument> instruments;
   {
     Song_Xm_Instrument in = Song_Sample_Pluck("pluck", 659.26, 32000, 2.6, 0.3, 31);
-    Set_Envelope(in, bpm, {{0, 64}, {0.3, 46}, {0.9, 26}, {1.8, 12}, {3.0, 0}}, -1);
+    Song_Set_Envelope(in, bpm, {{0, 64}, {0.3, 46}, {0.9, 26}, {1.8, 12}, {3.0, 0}}, -1);
     instruments.push_back(std::move(in));
   }
   {
     Song_Xm_Instrument in = Song_Sample_Bass("soft bass", 55.0, 16000, 0.3, 0.1);
-    Set_Envelope(in, bpm, {{0, 0}, {0.06, 56}, {0.4, 50}, {1.0, 44}, {1.6, 22}, {2.4, 8}, {3.2, 0}}, 3);
+    Song_Set_Envelope(in, bpm, {{0, 0}, {0.06, 56}, {0.4, 50}, {1.0, 44}, {1.6, 22}, {2.4, 8}, {3.2, 0}}, 3);
     instruments.push_back(std::move(in));
   }
   {
@@ -245,7 +246,7 @@ Song_Xm_Module Song_Theme_3() {
     r.Tilt = 2.0;
     r.Seed = 34;
     Song_Xm_Instrument in = Song_Sample_Pad("air pad", r);
-    Set_Envelope(in, bpm, {{0, 0}, {0.5, 24}, {1.0, 44}, {1.6, 54}, {2.2, 56}, {3.2, 30}, {4.4, 12}, {6.0, 0}}, 4);
+    Song_Set_Envelope(in, bpm, {{0, 0}, {0.5, 24}, {1.0, 44}, {1.6, 54}, {2.2, 56}, {3.2, 30}, {4.4, 12}, {6.0, 0}}, 4);
     in.Vibrato_Sweep = 60;
     in.Vibrato_Depth = 2;
     in.Vibrato_Rate = 5;
@@ -266,7 +267,7 @@ Song_Xm_Module Song_Theme_3() {
       {0, 1, 2, 3, 4, 5, 4, 3}, {0, 2, 1, 3, 2, 4, 3, 5}, {0, 3, 1, 4, 2, 5, 3, 6}, {1, 2, 3, 5, 4, 3, 2, 0}};
 
   constexpr int bars = 56;
-  Score score(bars * 16 / Score_Rows_A_Pattern, 12);
+  Song_Score score(bars * 16 / Song_Score_Rows, 12);
   Song_Random random(0x7468656D6533ull);
   int shape = 0;
   int pluck_channel = 0, echo_channel = 4;
