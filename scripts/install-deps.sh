@@ -9,11 +9,13 @@ packages=(
   # libraries
   qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins libzip-dev libx11-dev libxrandr-dev libxcb-randr0-dev libxfixes-dev zlib1g-dev libfreetype-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libjpeg62-turbo-dev libturbojpeg0-dev fonts-dejavu-core
-  # the theme songs: written with libsndfile (Ogg Vorbis), read back with it
-  # and libopenmpt; sox measures what the song check tool renders
-  libsndfile1-dev libopenmpt-dev sox
+  # sound: SDL2 output, libsndfile streams (and the Ogg Vorbis theme songs),
+  # libopenmpt module music
+  libsdl2-dev libsndfile1-dev libopenmpt-dev
   # running without a display, and the end-to-end tests
   xvfb xauth xdotool imagemagick x11-utils xtrace
+  # sox measures what the song check tool renders
+  sox
   # GL contexts without an X server (EGL on Mesa)
   libegl-dev libegl-mesa0
   # the fuzz targets (libFuzzer) and the sanitizer runtimes clang links
