@@ -1,0 +1,614 @@
+// The sound engine on synthesized signals: the equalizer band's gain at and
+// away from its centre, the reverb's dry path and the decay of its tail;
+// the offline mix of streams (the file's samples, a seamless loop, the
+// volume, resampling), module music, the chain's order by priority, bad
+// files; the device through SDL's disk and dummy drivers, and no device.
+#include "platform/Sound_Engine.h"
+#include "platform/Sound_Filters.h"
+#include "tests/unit/Sound_Test_Files.h"
+#include "tests/unit/Unit_Test_Support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr double Fs = Sound_Frequency;
+
+double Rms(const std::vector<float>& frames, size_t first_frame, int side) {
+  double sum = 0.0;
+  size_t n = 0;
+  for (size_t i = first_frame; 2 * i + 1 < frames.size(); ++i, ++n) sum += double(frames[2 * i + side]) * frames[2 * i + side];
+  return std::sqrt(sum / std::max<size_t>(n, 1));
+}
+
+// The gain (dB) a band gives a sine of `hz`, measured over the last half
+// second of two seconds (the filter has settled by then), on both sides.
+double Band_Gain_Db(const Sound_Equalizer_Params& params, double hz) {
+  const size_t frames = 2 * Sound_Frequency;
+  std::vector<float> in = Sine_Samples(frames, hz, 0.05, Sound_Frequency, 2);
+  std::vector<float> out = in;
+  Sound_Peaking_Filter band;
+  band.Set(Sound_Peaking_Filter::Design(params, Fs));
+  band.Process(out.data(), frames);
+  const size_t settled = frames - Sound_Frequency / 2;
+  const double left = 20.0 * std::log10(Rms(out, settled, 0) / Rms(in, settled, 0));
+  const double right = 20.0 * std::log10(Rms(out, settled, 1) / Rms(in, settled, 1));
+  EXPECT_NEAR(left, right, 1e-3);
+  return left;
+}
+
+TEST(Sound_Peaking_Filter, Gives_The_Set_Gain_At_Its_Centre_And_Little_Two_Octaves_Away) {
+  struct Case {
+    const char* Name;
+    float Center;
+    float Gain;
+    double Away;  // Hz, two octaves from the centre
+  };
+  const Case cases[] = {
+      {"low band boosted", 125, 20, 500},       {"low band cut", 125, -20, 500},
+      {"middle band boosted", 1000, 20, 4000},  {"middle band cut", 1000, -20, 250},
+      {"high band boosted", 8000, 20, 2000},    {"high band cut", 8000, -20, 2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Sound_Equalizer_Params params{c.Center, 18.0f, c.Gain};
+    // The cookbook's peaking filter has exactly its gain at the centre.
+    EXPECT_NEAR(Band_Gain_Db(params, c.Center), c.Gain, 0.5);
+    // With 18 semitones (1.5 octaves) the band's edges, where it gives half
+    // its gain, lie 0.75 octave from the centre; at two octaves a 20 dB band
+    // still leaves about 3 dB (measured 2.5 .. 3.2 dB), well below the edge's 10.
+    EXPECT_LT(std::fabs(Band_Gain_Db(params, c.Away)), 3.5);
+  }
+}
+
+TEST(Sound_Peaking_Filter, At_Gain_0_Passes_Samples_Bit_Exactly_And_Comes_Back_Clean) {
+  std::vector<float> in = Sine_Samples(4096, 997.0, 0.7, Sound_Frequency, 2);
+  std::vector<float> out = in;
+  Sound_Peaking_Filter band;
+  band.Set(Sound_Peaking_Filter::Design({1000.0f, 12.0f, 12.0f}, Fs));
+  band.Process(out.data(), 4096);
+  band.Set(Sound_Peaking_Filter::Design({1000.0f, 12.0f, 0.0f}, Fs));
+  EXPECT_FALSE(band.Active());
+  out = in;
+  band.Process(out.data(), 4096);
+  EXPECT_EQ(out, in);
+  // Back in use, the band starts from silence, not from where it was left.
+  band.Set(Sound_Peaking_Filter::Design({1000.0f, 12.0f, 12.0f}, Fs));
+  std::vector<float> again = in;
+  band.Process(again.data(), 4096);
+  Sound_Peaking_Filter fresh;
+  fresh.Set(Sound_Peaking_Filter::Design({1000.0f, 12.0f, 12.0f}, Fs));
+  std::vector<float> expected = in;
+  fresh.Process(expected.data(), 4096);
+  EXPECT_EQ(again, expected);
+}
+
+// The reverb's output minus its input: the tail alone.
+std::vector<float> Reverb_Tail(const Sound_Reverb_Params& params, const std::vector<float>& in) {
+  auto reverb = std::make_unique<Sound_Reverb_Unit>();
+  reverb->Set(Sound_Reverb_Unit::Design(params, Fs));
+  std::vector<float> out = in;
+  // In blocks of uneven size, as the engine hands them over.
+  for (size_t done = 0, block = 7; done < in.size() / 2; done += block, block = block * 5 % 1500 + 1)
+    reverb->Process(out.data() + 2 * done, std::min(block, in.size() / 2 - done));
+  for (size_t i = 0; i < out.size(); ++i) out[i] -= in[i];
+  return out;
+}
+
+// The tail's energy per 20 ms window, in dB.
+std::vector<double> Energy_Envelope_Db(const std::vector<float>& tail) {
+  const size_t window = Sound_Frequency / 50;
+  std::vector<double> envelope;
+  for (size_t start = 0; 2 * (start + window) <= tail.size(); start += window) {
+    double sum = 1e-30;
+    for (size_t i = 2 * start; i < 2 * (start + window); ++i) sum += double(tail[i]) * tail[i];
+    envelope.push_back(10.0 * std::log10(sum));
+  }
+  return envelope;
+}
+
+std::vector<float> Burst(size_t frames) {
+  // 5 ms of a fixed pseudo-random noise, then silence.
+  std::vector<float> in(2 * frames, 0.0f);
+  uint32_t seed = 12345;
+  for (size_t i = 0; i < 2 * 220; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    in[i] = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+  }
+  return in;
+}
+
+TEST(Sound_Reverb_Unit, Below_Minus_96_dB_Of_Mix_Leaves_The_Dry_Signal_Bit_Exact_Even_After_A_Tail) {
+  std::vector<float> in = Sine_Samples(8192, 440.0, 0.5, Sound_Frequency, 2);
+  auto reverb = std::make_unique<Sound_Reverb_Unit>();
+  std::vector<float> out = in;
+  reverb->Process(out.data(), 8192);
+  EXPECT_EQ(out, in) << "as constructed";
+  // A tail, then the mix down to -96 dB: the tail stops at once.
+  reverb->Set(Sound_Reverb_Unit::Design({0.0f, 0.0f, 1000.0f, 0.5f}, Fs));
+  out = in;
+  reverb->Process(out.data(), 8192);
+  EXPECT_NE(out, in);
+  reverb->Set(Sound_Reverb_Unit::Design({0.0f, -96.0f, 1000.0f, 0.5f}, Fs));
+  EXPECT_FALSE(reverb->Active());
+  out = in;
+  reverb->Process(out.data(), 8192);
+  EXPECT_EQ(out, in);
+  // Switched on again, it starts from silence: the first frames (shorter
+  // than the shortest comb) are dry.
+  reverb->Set(Sound_Reverb_Unit::Design({0.0f, 0.0f, 1000.0f, 0.5f}, Fs));
+  out = in;
+  reverb->Process(out.data(), 1000);
+  EXPECT_TRUE(std::equal(out.begin(), out.begin() + 2000, in.begin()));
+}
+
+TEST(Sound_Reverb_Unit, The_Tail_Falls_60_dB_In_The_Reverb_Time_On_Decorrelated_Sides) {
+  const size_t frames = 3 * Sound_Frequency;
+  // A high-frequency ratio near 1: the whole spectrum decays at the reverb time.
+  const std::vector<float> tail = Reverb_Tail({0.0f, 0.0f, 1200.0f, 0.999f}, Burst(frames));
+  const std::vector<double> envelope = Energy_Envelope_Db(tail);
+  const size_t peak = std::max_element(envelope.begin(), envelope.end()) - envelope.begin();
+  ASSERT_GT(envelope[peak], -40.0) << "a tail exists";
+  size_t at_5 = 0, at_35 = 0;
+  for (size_t i = peak; i < envelope.size(); ++i) {
+    if (!at_5 && envelope[i] <= envelope[peak] - 5.0) at_5 = i;
+    if (!at_35 && envelope[i] <= envelope[peak] - 35.0) at_35 = i;
+  }
+  ASSERT_GT(at_35, at_5);
+  const double seconds_per_60_db = (at_35 - at_5) * 0.020 * 2.0;
+  // Within 25% of the set reverb time.
+  EXPECT_NEAR(seconds_per_60_db, 1.2, 0.3);
+
+  // The sides' tails are decorrelated (different delay lines).
+  double lr = 0, ll = 0, rr = 0;
+  for (size_t i = 0; i < frames; ++i) {
+    lr += double(tail[2 * i]) * tail[2 * i + 1];
+    ll += double(tail[2 * i]) * tail[2 * i];
+    rr += double(tail[2 * i + 1]) * tail[2 * i + 1];
+  }
+  EXPECT_LT(std::fabs(lr / std::sqrt(ll * rr)), 0.5);
+}
+
+TEST(Sound_Reverb_Unit, A_Lower_High_Frequency_Ratio_Darkens_The_Tail) {
+  const size_t frames = Sound_Frequency;
+  // The share of the tail's energy in its first difference (a highpass),
+  // from 200 to 600 ms.
+  auto high_share = [frames](float ratio) {
+    const std::vector<float> tail = Reverb_Tail({0.0f, 0.0f, 1200.0f, ratio}, Burst(frames));
+    double high = 0, all = 0;
+    for (size_t i = Sound_Frequency / 5; i < 3 * Sound_Frequency / 5; ++i) {
+      const double d = tail[2 * i] - tail[2 * i - 2];
+      high += d * d;
+      all += double(tail[2 * i]) * tail[2 * i];
+    }
+    return high / all;
+  };
+  const double bright = high_share(0.999f);
+  const double dark = high_share(0.1f);
+  EXPECT_LT(dark, 0.5 * bright) << "bright " << bright << ", dark " << dark;
+}
+
+// ---- the engine through the offline mix -------------------------------------------------
+
+class Sound_Offline : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Sound_Device_Open_Offline());
+    Sound_Set_Volume(100);
+  }
+  void TearDown() override { Sound_Device_Close(); }
+
+  std::string Write_Sine_Wav(const std::string& name, size_t frames, double hz, int rate, int channels) {
+    const std::string path = Folder.Path + "/" + name;
+    EXPECT_TRUE(Write_Float_Wav(path, Sine_Samples(frames, hz, 0.5, rate, channels), channels, rate));
+    return path;
+  }
+  static std::vector<float> Render(size_t frames) {
+    std::vector<float> out(2 * frames);
+    EXPECT_TRUE(Sound_Render(out.data(), frames));
+    return out;
+  }
+
+  Scratch_Folder Folder;
+};
+
+TEST_F(Sound_Offline, A_Looping_Stream_Gives_The_Files_Samples_And_Loops_Seamlessly) {
+  // Left a sine, right another, at a length that is no multiple of any block.
+  const size_t length = 4410 + 37;
+  std::vector<float> file(2 * length);
+  for (size_t i = 0; i < length; ++i) {
+    file[2 * i] = static_cast<float>(0.5 * std::sin(0.0123 * i));
+    file[2 * i + 1] = static_cast<float>(-0.25 * std::cos(0.031 * i));
+  }
+  const std::string path = Folder.Path + "/loop.wav";
+  ASSERT_TRUE(Write_Float_Wav(path, file, 2, Sound_Frequency));
+  const Sound_Handle channel = Sound_Open_Stream(path, true);
+  ASSERT_NE(channel, 0u);
+  ASSERT_TRUE(Sound_Play(channel));
+  EXPECT_TRUE(Sound_Is_Playing(channel));
+  const size_t frames = 3 * length + 1000;
+  const std::vector<float> out = Render(frames);
+  size_t mismatches = 0;
+  for (size_t i = 0; i < 2 * frames; ++i)
+    if (out[i] != file[i % (2 * length)]) ++mismatches;
+  EXPECT_EQ(mismatches, 0u);
+  // Across the loop point: the last frame, then the first.
+  EXPECT_EQ(out[2 * length - 2], file[2 * length - 2]);
+  EXPECT_EQ(out[2 * length], file[0]);
+  EXPECT_EQ(out[2 * length + 1], file[1]);
+  EXPECT_TRUE(Sound_Is_Playing(channel));
+
+  // Volume 30: a linear gain of 0.3 on the mix.
+  Sound_Set_Volume(30);
+  EXPECT_EQ(Sound_Volume(), 30);
+  const std::vector<float> quiet = Render(length);
+  const size_t at = frames % length;  // where the stream is in the file
+  double worst = 0;
+  for (size_t i = 0; i < length; ++i)
+    for (int side = 0; side < 2; ++side)
+      worst = std::max(worst, std::fabs(quiet[2 * i + side] - 0.3 * file[2 * ((at + i) % length) + side]));
+  EXPECT_LT(worst, 1e-7);
+  Sound_Set_Volume(250);
+  EXPECT_EQ(Sound_Volume(), 100);
+  Sound_Set_Volume(-4);
+  EXPECT_EQ(Sound_Volume(), 0);
+}
+
+TEST_F(Sound_Offline, A_Mono_Stream_Plays_On_Both_Sides_And_Stops_At_Its_End_Unless_Looping) {
+  const std::string path = Write_Sine_Wav("mono.wav", 3000, 440.0, Sound_Frequency, 1);
+  const Sound_Handle channel = Sound_Open_Stream(path, false);
+  ASSERT_NE(channel, 0u);
+  ASSERT_TRUE(Sound_Play(channel));
+  const std::vector<float> out = Render(5000);
+  const std::vector<float> file = Sine_Samples(3000, 440.0, 0.5, Sound_Frequency, 1);
+  for (size_t i = 0; i < 3000; ++i) {
+    ASSERT_EQ(out[2 * i], file[i]) << i;
+    ASSERT_EQ(out[2 * i + 1], file[i]) << i;
+  }
+  EXPECT_TRUE(std::all_of(out.begin() + 6000, out.end(), [](float v) { return v == 0.0f; }));
+  EXPECT_FALSE(Sound_Is_Playing(channel));
+}
+
+TEST_F(Sound_Offline, A_Stream_At_22050_Hz_Plays_At_Its_Pitch) {
+  // One second of 441 Hz at 22050 frames per second, looped.
+  const std::string path = Write_Sine_Wav("half-rate.wav", 22050, 441.0, 22050, 2);
+  const Sound_Handle channel = Sound_Open_Stream(path, true);
+  ASSERT_NE(channel, 0u);
+  ASSERT_TRUE(Sound_Play(channel));
+  const std::vector<float> out = Render(2 * Sound_Frequency);
+  size_t crossings = 0;
+  float peak = 0;
+  for (size_t i = 1; i < 2 * Sound_Frequency; ++i) {
+    if ((out[2 * i - 2] < 0) != (out[2 * i] < 0)) ++crossings;
+    peak = std::max(peak, std::fabs(out[2 * i]));
+  }
+  // 441 Hz for two seconds: 1764 sign changes.
+  EXPECT_NEAR(static_cast<double>(crossings), 1764.0, 2.0);
+  EXPECT_NEAR(peak, 0.5, 0.01);  // linear interpolation loses a little at the peaks
+}
+
+TEST_F(Sound_Offline, Bad_Files_Give_No_Channel) {
+  const std::string text = Folder.Path + "/notes.txt";
+  Write_All(text, "These are not samples.\nJust a few lines of text.\n");
+  const std::string garbage = Folder.Path + "/garbage.ogg";
+  std::string bytes;
+  for (int i = 0; i < 5000; ++i) bytes += static_cast<char>((i * 7919) >> 3);
+  Write_All(garbage, bytes);
+  // A WAV cut inside its header.
+  const std::string whole = Write_Sine_Wav("whole.wav", 1000, 440.0, Sound_Frequency, 2);
+  const std::string cut = Folder.Path + "/cut.wav";
+  Write_All(cut, Read_All(whole).substr(0, 30));
+  const std::string module_cut = Folder.Path + "/cut.mod";
+  Write_All(module_cut, Make_Test_Module(false).substr(0, 600));
+  struct Case {
+    const char* Name;
+    std::string Path;
+  };
+  const Case cases[] = {{"missing file", Folder.Path + "/none.wav"},
+                        {"folder", Folder.Path},
+                        {"text file", text},
+                        {"garbage", garbage},
+                        {"WAV cut in its header", cut},
+                        {"module cut in its header", module_cut}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Sound_Open_Stream(c.Path, true), 0u) << c.Name;
+    EXPECT_EQ(Sound_Open_Module(c.Path, true), 0u) << c.Name;
+  }
+}
+
+TEST_F(Sound_Offline, Unknown_Handles_Are_Refused) {
+  const Sound_Handle channel = Sound_Open_Stream(Write_Sine_Wav("a.wav", 1000, 440.0, Sound_Frequency, 2), true);
+  ASSERT_NE(channel, 0u);
+  const Sound_Handle band = Sound_Equalizer_Band(channel, 0);
+  const Sound_Handle reverb = Sound_Reverb(channel);
+  EXPECT_NE(band, 0u);
+  EXPECT_NE(reverb, 0u);
+  EXPECT_EQ(Sound_Equalizer_Band(channel, 3), 0u);
+  EXPECT_EQ(Sound_Equalizer_Band(channel, -1), 0u);
+  EXPECT_EQ(Sound_Equalizer_Band(channel + 1000, 0), 0u);
+  EXPECT_FALSE(Sound_Play(0));
+  EXPECT_FALSE(Sound_Free(0));
+  EXPECT_FALSE(Sound_Free(channel + 1000));
+  Sound_Equalizer_Params eq;
+  Sound_Reverb_Params rv;
+  EXPECT_FALSE(Sound_Set_Equalizer(reverb, eq)) << "a reverb is no band";
+  EXPECT_FALSE(Sound_Get_Reverb(band, rv)) << "a band is no reverb";
+  EXPECT_FALSE(Sound_Set_Equalizer(band, {1000.0f, NAN, 3.0f})) << "not a number";
+  EXPECT_FALSE(Sound_Remove_DSP(channel, 0));
+  EXPECT_FALSE(Sound_Remove_DSP(channel, 12345678));
+  EXPECT_EQ(Sound_Attach_DSP(channel, nullptr, nullptr, 0), 0u);
+  EXPECT_TRUE(Sound_Free(channel));
+  EXPECT_FALSE(Sound_Free(channel)) << "freed already";
+  EXPECT_FALSE(Sound_Set_Equalizer(band, eq)) << "its channel is gone";
+}
+
+TEST_F(Sound_Offline, Effects_Read_Back_What_Was_Set_And_Change_The_Mix) {
+  const Sound_Handle channel =
+      Sound_Open_Stream(Write_Sine_Wav("1k.wav", Sound_Frequency, 1000.0, Sound_Frequency, 2), true);
+  ASSERT_NE(channel, 0u);
+  Sound_Equalizer_Params eq;
+  ASSERT_TRUE(Sound_Get_Equalizer(Sound_Equalizer_Band(channel, 2), eq));
+  EXPECT_EQ(eq.Center, 8000.0f);
+  EXPECT_EQ(eq.Bandwidth, 12.0f);
+  EXPECT_EQ(eq.Gain, 0.0f);
+  Sound_Reverb_Params rv;
+  ASSERT_TRUE(Sound_Get_Reverb(Sound_Reverb(channel), rv));
+  EXPECT_EQ(rv.In_Gain, 0.0f);
+  EXPECT_EQ(rv.Reverb_Mix, -96.0f);
+  EXPECT_EQ(rv.Reverb_Time, 1000.0f);
+  EXPECT_EQ(rv.High_Freq_RT_Ratio, 0.001f);
+
+  // Band 1 at +12 dB on the stream's 1000 Hz.
+  ASSERT_TRUE(Sound_Set_Equalizer(Sound_Equalizer_Band(channel, 1), {1000.0f, 12.0f, 12.0f}));
+  ASSERT_TRUE(Sound_Get_Equalizer(Sound_Equalizer_Band(channel, 1), eq));
+  EXPECT_EQ(eq.Center, 1000.0f);
+  EXPECT_EQ(eq.Gain, 12.0f);
+  ASSERT_TRUE(Sound_Play(channel));
+  const std::vector<float> out = Render(Sound_Frequency);
+  const double rms = Rms(out, Sound_Frequency / 2, 0);
+  EXPECT_NEAR(20.0 * std::log10(rms / (0.5 / std::sqrt(2.0))), 12.0, 0.5);
+
+  ASSERT_TRUE(Sound_Set_Reverb(Sound_Reverb(channel), {-3.0f, -10.0f, 800.0f, 0.5f}));
+  ASSERT_TRUE(Sound_Get_Reverb(Sound_Reverb(channel), rv));
+  EXPECT_EQ(rv.In_Gain, -3.0f);
+  EXPECT_EQ(rv.Reverb_Mix, -10.0f);
+  EXPECT_EQ(rv.Reverb_Time, 800.0f);
+  EXPECT_EQ(rv.High_Freq_RT_Ratio, 0.5f);
+}
+
+TEST_F(Sound_Offline, A_Module_Renders_Its_Notes) {
+  const std::string path = Folder.Path + "/square.mod";
+  ASSERT_TRUE(Write_Bytes(path, Make_Test_Module(false)));
+  const Sound_Handle channel = Sound_Open_Module(path, true);
+  ASSERT_NE(channel, 0u);
+  ASSERT_TRUE(Sound_Play(channel));
+  const std::vector<float> out = Render(Sound_Frequency / 2);
+  float peak = 0;
+  for (float v : out) peak = std::max(peak, std::fabs(v));
+  EXPECT_GT(peak, 0.05f);
+  // The module is no stream.
+  EXPECT_EQ(Sound_Open_Stream(path, true), 0u);
+}
+
+// The DSPs record the order they ran in and what they saw.
+struct Dsp_Log {
+  std::vector<int> Order;  // reserved before the mix: the callbacks must not allocate
+  int Calls[3] = {};
+  bool Saw_Other_Than_One = false;  // priority 1: saw the tail of the reverb
+  bool Saw_Wrong_Size = false;
+};
+struct Dsp_Context {
+  Dsp_Log* Log;
+  int Priority;
+  Sound_Handle Channel = 0;
+};
+
+void Recording_Dsp(Sound_Handle, Sound_Handle channel, void* buffer, uint32_t bytes, void* user) {
+  auto* context = static_cast<Dsp_Context*>(user);
+  Dsp_Log& log = *context->Log;
+  if (log.Order.size() < log.Order.capacity()) log.Order.push_back(context->Priority);
+  ++log.Calls[context->Priority];
+  if (bytes % 8 != 0 || bytes == 0 || channel != context->Channel) log.Saw_Wrong_Size = true;
+  auto* samples = static_cast<float*>(buffer);
+  const size_t count = bytes / sizeof(float);
+  if (context->Priority == 2) std::fill(samples, samples + count, 1.0f);  // a constant, before the effects
+  if (context->Priority == 1)
+    for (size_t i = 0; i < count; ++i)
+      if (samples[i] != 1.0f) log.Saw_Other_Than_One = true;
+  if (context->Priority == 0) std::fill(samples, samples + count, 0.25f);  // last: the mix's output
+}
+
+TEST_F(Sound_Offline, DSPs_Run_By_Priority_Around_The_Equalizer_And_Reverb) {
+  const Sound_Handle channel = Sound_Open_Stream(Write_Sine_Wav("s.wav", 5000, 300.0, Sound_Frequency, 2), true);
+  ASSERT_NE(channel, 0u);
+  ASSERT_TRUE(Sound_Set_Reverb(Sound_Reverb(channel), {0.0f, 0.0f, 1000.0f, 0.5f}));
+  Dsp_Log log;
+  log.Order.reserve(64);
+  Dsp_Context p0{&log, 0, channel}, p2{&log, 2, channel}, p1{&log, 1, channel};
+  // Added in the order 0, 2, 1; the priority-1 DSP after the equalizer and
+  // reverb entries, which are there from the channel's creation.
+  const Sound_Handle d0 = Sound_Attach_DSP(channel, Recording_Dsp, &p0, 0);
+  const Sound_Handle d2 = Sound_Attach_DSP(channel, Recording_Dsp, &p2, 2);
+  const Sound_Handle d1 = Sound_Attach_DSP(channel, Recording_Dsp, &p1, 1);
+  ASSERT_NE(d0, 0u);
+  ASSERT_NE(d1, 0u);
+  ASSERT_NE(d2, 0u);
+  EXPECT_EQ(Sound_Render(nullptr, 0), true);
+  EXPECT_TRUE(log.Order.empty()) << "a stopped channel runs no chain";
+  ASSERT_TRUE(Sound_Play(channel));
+  const std::vector<float> out = Render(4 * 1024);
+  ASSERT_GE(log.Order.size(), 6u);
+  for (size_t i = 0; i < log.Order.size(); ++i) EXPECT_EQ(log.Order[i], 2 - static_cast<int>(i % 3)) << i;
+  // The priority-2 DSP's constant reached the priority-1 DSP changed by
+  // the reverb's tail: the effects ran between them.
+  EXPECT_TRUE(log.Saw_Other_Than_One);
+  EXPECT_FALSE(log.Saw_Wrong_Size);
+  EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float v) { return v == 0.25f; }));
+
+  // Removed, the DSP no longer runs; removing it again is refused.
+  ASSERT_TRUE(Sound_Remove_DSP(channel, d0));
+  EXPECT_FALSE(Sound_Remove_DSP(channel, d0));
+  const int calls = log.Calls[0];
+  const std::vector<float> after = Render(2048);
+  EXPECT_EQ(log.Calls[0], calls);
+  EXPECT_GT(log.Calls[1], calls);
+  EXPECT_NE(after[0], 0.25f);
+
+  // The chain holds 16 entries: the 4 effects, the 2 DSPs left, 10 more.
+  std::vector<Sound_Handle> more;
+  for (int i = 0; i < 11; ++i) more.push_back(Sound_Attach_DSP(channel, Recording_Dsp, &p1, 1));
+  EXPECT_EQ(std::count(more.begin(), more.end(), 0u), 1) << "the eleventh does not fit";
+}
+
+TEST_F(Sound_Offline, Opens_Once_And_Again_After_Close_With_Channels_Freed) {
+  EXPECT_TRUE(Sound_Device_Started());
+  EXPECT_FALSE(Sound_Device_Open_Offline());
+  const std::string path = Write_Sine_Wav("r.wav", 20000, 440.0, Sound_Frequency, 2);
+  for (int round = 0; round < 5; ++round) {
+    const Sound_Handle a = Sound_Open_Stream(path, true);
+    const Sound_Handle b = Sound_Open_Stream(path, false);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, a);
+    ASSERT_TRUE(Sound_Play(a));
+    Render(2048);
+    Sound_Device_Close();
+    EXPECT_FALSE(Sound_Device_Started());
+    EXPECT_FALSE(Sound_Play(a)) << "closing freed the channels";
+    EXPECT_EQ(Sound_Open_Stream(path, true), 0u) << "no engine";
+    float sample = 0;
+    EXPECT_FALSE(Sound_Render(&sample, 1));
+    ASSERT_TRUE(Sound_Device_Open_Offline());
+  }
+}
+
+// ---- the device --------------------------------------------------------------------------
+
+// Sets an environment variable for one test, and back.
+class Scoped_Env {
+ public:
+  Scoped_Env(const char* name, const std::string& value) : Name(name) {
+    if (const char* old = std::getenv(name)) Old = old, Had = true;
+    setenv(name, value.c_str(), 1);
+  }
+  ~Scoped_Env() {
+    if (Had) setenv(Name, Old.c_str(), 1);
+    else unsetenv(Name);
+  }
+
+ private:
+  const char* Name;
+  std::string Old;
+  bool Had = false;
+};
+
+// Waits up to `limit` for `done`, looking every few milliseconds.
+template <typename Condition>
+bool Wait_For(Condition done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+TEST(Sound_Device, Writes_The_Mix_Through_The_Disk_Driver_At_The_Set_Volume) {
+  Scratch_Folder folder;
+  const std::string output = folder.Path + "/out.raw";
+  Scoped_Env driver("SDL_AUDIODRIVER", "disk");
+  Scoped_Env file("SDL_DISKAUDIOFILE", output);
+  const std::string path = folder.Path + "/sine.wav";
+  // 441 Hz: exactly 100 frames a period, 44100 frames in the file.
+  ASSERT_TRUE(Write_Float_Wav(path, Sine_Samples(Sound_Frequency, 441.0, 0.8, Sound_Frequency, 2), 2, Sound_Frequency));
+
+  ASSERT_TRUE(Sound_Device_Open());
+  EXPECT_TRUE(Sound_Device_Started());
+  EXPECT_FALSE(Sound_Device_Open()) << "open already";
+  EXPECT_FALSE(Sound_Device_Open_Offline()) << "open already";
+  float sample = 0;
+  EXPECT_FALSE(Sound_Render(&sample, 1)) << "only the offline engine renders";
+  Sound_Set_Volume(50);
+  const Sound_Handle channel = Sound_Open_Stream(path, true);
+  ASSERT_NE(channel, 0u);
+  ASSERT_TRUE(Sound_Play(channel));
+  Sound_Output_Start();
+  const uintmax_t half_second = Sound_Frequency / 2 * 8;
+  EXPECT_TRUE(Wait_For(
+      [&] {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(output, ec);
+        return !ec && size >= half_second;
+      },
+      std::chrono::milliseconds(10000)));
+  Sound_Device_Close();
+  Sound_Set_Volume(100);
+  EXPECT_FALSE(Sound_Device_Started());
+
+  const std::string bytes = Read_All(output);
+  ASSERT_GE(bytes.size(), half_second);
+  std::vector<float> written(bytes.size() / sizeof(float));
+  std::memcpy(written.data(), bytes.data(), written.size() * sizeof(float));
+  written.resize(Sound_Frequency / 2 * 2);  // the half second waited for, whole periods
+  // After the first block: the sine at half its amplitude, on both sides.
+  const size_t first = 1100;
+  float peak = 0;
+  for (size_t i = 2 * first; i < written.size(); ++i) peak = std::max(peak, std::fabs(written[i]));
+  EXPECT_NEAR(peak, 0.4, 0.004);
+  EXPECT_NEAR(Rms(written, first, 0), 0.4 / std::sqrt(2.0), 0.004 / std::sqrt(2.0));
+  EXPECT_NEAR(Rms(written, first, 1), 0.4 / std::sqrt(2.0), 0.004 / std::sqrt(2.0));
+}
+
+void Counting_Dsp(Sound_Handle, Sound_Handle, void*, uint32_t, void* user) {
+  static_cast<std::atomic<int>*>(user)->fetch_add(1);
+}
+
+TEST(Sound_Device, A_Removed_DSP_Stops_Running_While_The_Device_Plays) {
+  Scratch_Folder folder;
+  Scoped_Env driver("SDL_AUDIODRIVER", "dummy");
+  const std::string path = folder.Path + "/sine.wav";
+  ASSERT_TRUE(Write_Float_Wav(path, Sine_Samples(4410, 441.0, 0.5, Sound_Frequency, 2), 2, Sound_Frequency));
+  ASSERT_TRUE(Sound_Device_Open());
+  const Sound_Handle channel = Sound_Open_Stream(path, true);
+  ASSERT_NE(channel, 0u);
+  std::atomic<int> removed_calls{0}, kept_calls{0};
+  const Sound_Handle removed = Sound_Attach_DSP(channel, Counting_Dsp, &removed_calls, 0);
+  ASSERT_NE(Sound_Attach_DSP(channel, Counting_Dsp, &kept_calls, 0), 0u);
+  ASSERT_TRUE(Sound_Play(channel));
+  Sound_Output_Start();
+  EXPECT_TRUE(Wait_For([&] { return removed_calls.load() >= 2; }, std::chrono::milliseconds(5000)));
+  ASSERT_TRUE(Sound_Remove_DSP(channel, removed));
+  const int at_removal = removed_calls.load();
+  const int kept_at_removal = kept_calls.load();
+  EXPECT_TRUE(Wait_For([&] { return kept_calls.load() >= kept_at_removal + 3; }, std::chrono::milliseconds(5000)));
+  EXPECT_EQ(removed_calls.load(), at_removal);
+  // Stopped, the output mixes nothing more.
+  Sound_Output_Stop();
+  EXPECT_TRUE(Sound_Is_Playing(channel)) << "the channel keeps its place";
+  Sound_Device_Close();
+  // Open again in the same process.
+  ASSERT_TRUE(Sound_Device_Open());
+  Sound_Device_Close();
+}
+
+TEST(Sound_Device, Without_A_Usable_Driver_Opening_Fails_Cleanly) {
+  Scoped_Env driver("SDL_AUDIODRIVER", "no-such-driver");
+  EXPECT_FALSE(Sound_Device_Open());
+  EXPECT_FALSE(Sound_Device_Started());
+  Sound_Device_Close();  // nothing open: nothing happens
+  EXPECT_EQ(Sound_Open_Stream("/nonexistent.wav", true), 0u);
+  ASSERT_TRUE(Sound_Device_Open_Offline()) << "the offline engine needs no device";
+  Sound_Device_Close();
+}
+
+}  // namespace
