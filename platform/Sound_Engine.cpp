@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -296,7 +297,14 @@ void Decoder_Run(Channel* c) noexcept {
   while (!c->Quit) {
     const uint64_t written = c->Written.load(std::memory_order_relaxed);
     const uint64_t space = Ring_Frames - (written - c->Read.load(std::memory_order_acquire));
-    if (c->Source_Done.load(std::memory_order_relaxed) || space < Decode_Frames) {
+    if (c->Source_Done.load(std::memory_order_relaxed)) {
+      // Nothing more to decode: sleep until the channel is freed.
+      c->Wake.wait(lock, [c] { return c->Quit; });
+      continue;
+    }
+    if (space < Decode_Frames) {
+      // The ring is full: the mixer frees space without telling (it takes
+      // no lock), so look again shortly.
       c->Wake.wait_for(lock, Decoder_Idle, [c] { return c->Quit || c->Wake_Flag; });
       c->Wake_Flag = false;
       continue;
@@ -646,7 +654,9 @@ bool Sound_Set_Reverb(Sound_Handle effect, const Sound_Reverb_Params& params) {
   Channel* c = nullptr;
   int band = 0;
   if (!Find_Effect(effect, false, c, band)) return false;
-  if (!std::isfinite(params.In_Gain) || std::isnan(params.Reverb_Mix) || !std::isfinite(params.Reverb_Time) ||
+  // Reverb_Mix may be minus infinity (no tail); NaN and plus infinity are refused.
+  if (!std::isfinite(params.In_Gain) || !(params.Reverb_Mix <= std::numeric_limits<float>::max()) ||
+      !std::isfinite(params.Reverb_Time) ||
       !std::isfinite(params.High_Freq_RT_Ratio))
     return false;
   const auto settings = Sound_Reverb_Unit::Design(params, Sound_Frequency);

@@ -67,13 +67,14 @@ void Sound_Output_Stop();
 // Frees every channel and closes the device. Nothing when it is not open.
 void Sound_Device_Close();
 // Output volume 0 .. 100 (pinned), a linear gain of volume / 100 on the mix.
+// A setting of the process: it stays as set across closing and opening.
 void Sound_Set_Volume(int32_t volume);
 int32_t Sound_Volume();
 
 // ---- channels ----------------------------------------------------------------------
 // A channel playing the stream file at `path` (WAV, OGG, FLAC, MP3, ...), or
-// 0 when the file is missing, unreadable or no stream format. Stopped until
-// Sound_Play.
+// 0 when the file is missing, unreadable or no stream format, or when no
+// device (nor the offline engine) is open. Stopped until Sound_Play.
 Sound_Handle Sound_Open_Stream(const std::string& path, bool loop);
 // A channel playing the module music at `path` (XM, MOD, IT, S3M, ...), or 0.
 Sound_Handle Sound_Open_Module(const std::string& path, bool loop);
@@ -91,7 +92,8 @@ bool Sound_Is_Playing(Sound_Handle channel);
 Sound_Handle Sound_Equalizer_Band(Sound_Handle channel, int band);
 Sound_Handle Sound_Reverb(Sound_Handle channel);
 // Sets or reads an effect's parameters. False for an unknown handle or a
-// handle of the other kind.
+// handle of the other kind, and Set is false for a value that is not a
+// finite number (Reverb_Mix may be minus infinity: no tail).
 bool Sound_Set_Equalizer(Sound_Handle effect, const Sound_Equalizer_Params& params);
 bool Sound_Get_Equalizer(Sound_Handle effect, Sound_Equalizer_Params& params);
 bool Sound_Set_Reverb(Sound_Handle effect, const Sound_Reverb_Params& params);
@@ -108,6 +110,8 @@ bool Sound_Remove_DSP(Sound_Handle channel, Sound_Handle dsp);
 
 // ---- offline mix ------------------------------------------------------------------------
 // Mixes `frames` stereo frames into `out` exactly as the device would, once
-// the decoders have the samples ready (it waits for them). Only with the
-// offline engine; returns false otherwise.
+// the decoders have the samples ready (it waits for them, at most 5 s a
+// block; what is still missing then is silence). Output start and stop do
+// not apply: each call pulls the mix. Only with the offline engine; returns
+// false otherwise.
 bool Sound_Render(float* out, size_t frames);

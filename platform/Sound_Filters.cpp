@@ -163,28 +163,43 @@ void Sound_Reverb_Unit::Process(float* frames, size_t count) {
     float* block = frames + 2 * done;
     for (size_t i = 0; i < n; ++i) Input[i] = (block[2 * i] + block[2 * i + 1]) * 0.5f * S.In_Gain;
     for (int side = 0; side < 2; ++side) {
-      std::memset(Tail, 0, n * sizeof(float));
+      // The side's eight combs side by side in one pass: their lowpass
+      // states are independent chains the processor overlaps.
+      float* buffer[Combs];
+      int32_t length[Combs], pos[Combs];
+      float feedback[Combs], damping[Combs], through[Combs], filter[Combs];
       for (int k = 0; k < Combs; ++k) {
-        Line& line = Comb[side][k];
-        const float feedback = S.Feedback[side][k];
-        const float damping = S.Damping[side][k];
-        const float through = 1.0f - damping;
-        float filter = line.Filter;
-        int32_t pos = line.Pos;
-        for (size_t i = 0; i < n; ++i) {
-          const float out = line.Buffer[pos];
-          filter = out * through + filter * damping;
-          filter += Flush_Float;
-          filter -= Flush_Float;
-          float stored = Input[i] + filter * feedback;
+        buffer[k] = Comb[side][k].Buffer;
+        length[k] = Comb[side][k].Length;
+        pos[k] = Comb[side][k].Pos;
+        feedback[k] = S.Feedback[side][k];
+        damping[k] = S.Damping[side][k];
+        through[k] = 1.0f - damping[k];
+        filter[k] = Comb[side][k].Filter;
+      }
+      for (size_t i = 0; i < n; ++i) {
+        const float in = Input[i];
+        float sum = 0.0f;
+        for (int k = 0; k < Combs; ++k) {
+          const float out = buffer[k][pos[k]];
+          filter[k] = out * through[k] + filter[k] * damping[k];
+          float stored = in + filter[k] * feedback[k];
           stored += Flush_Float;
           stored -= Flush_Float;
-          line.Buffer[pos] = stored;
-          if (++pos == line.Length) pos = 0;
-          Tail[i] += out;
+          buffer[k][pos[k]] = stored;
+          if (++pos[k] == length[k]) pos[k] = 0;
+          sum += out;
         }
-        line.Filter = filter;
-        line.Pos = pos;
+        Tail[i] = sum;
+      }
+      // The stored samples are flushed one by one, so a lowpass's input is
+      // 0 or well above the subnormal range; its own state, flushed here,
+      // can only sink below it in the last frames of a tail.
+      for (int k = 0; k < Combs; ++k) {
+        filter[k] += Flush_Float;
+        filter[k] -= Flush_Float;
+        Comb[side][k].Filter = filter[k];
+        Comb[side][k].Pos = pos[k];
       }
       for (int k = 0; k < Allpasses; ++k) {
         Line& line = Allpass[side][k];
