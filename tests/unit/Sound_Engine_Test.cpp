@@ -298,6 +298,49 @@ TEST_F(Sound_Offline, A_Stream_At_22050_Hz_Plays_At_Its_Pitch) {
   EXPECT_NEAR(peak, 0.5, 0.01);  // linear interpolation loses a little at the peaks
 }
 
+TEST_F(Sound_Offline, Compressed_Streams_Play_At_Their_Pitch_And_Level) {
+  struct Case {
+    const char* Name;
+    const char* File;
+    int Format;
+    int Rate;
+  };
+  const Case cases[] = {
+      {"FLAC", "s.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100},
+      {"Ogg Vorbis", "s.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100},
+      {"MP3", "s.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100},
+      {"MP3 at 32000 Hz", "s32.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 32000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // One second of 400 Hz at half level, written by libsndfile.
+    const std::string path = Folder.Path + "/" + c.File;
+    SF_INFO info{};
+    info.channels = 2;
+    info.samplerate = c.Rate;
+    info.format = c.Format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    const std::vector<float> sine = Sine_Samples(c.Rate, 400.0, 0.5, c.Rate, 2);
+    ASSERT_EQ(sf_writef_float(file, sine.data(), c.Rate), c.Rate);
+    sf_close(file);
+
+    const Sound_Handle channel = Sound_Open_Stream(path, false);
+    ASSERT_NE(channel, 0u);
+    ASSERT_TRUE(Sound_Play(channel));
+    const std::vector<float> out = Render(Sound_Frequency);
+    // From 0.2 to 0.7 s (clear of the codecs' delays): 400 sign changes,
+    // the sine's level within 0.5 dB (lossy codecs).
+    size_t crossings = 0;
+    for (size_t i = Sound_Frequency / 5 + 1; i < 7 * Sound_Frequency / 10; ++i)
+      if ((out[2 * i - 2] < 0) != (out[2 * i] < 0)) ++crossings;
+    EXPECT_NEAR(static_cast<double>(crossings), 400.0, 2.0);
+    std::vector<float> middle(out.begin() + 2 * (Sound_Frequency / 5), out.begin() + 2 * (7 * Sound_Frequency / 10));
+    EXPECT_NEAR(20.0 * std::log10(Rms(middle, 0, 1) / (0.5 / std::sqrt(2.0))), 0.0, 0.5);
+    EXPECT_TRUE(Sound_Free(channel));
+  }
+}
+
 TEST_F(Sound_Offline, Bad_Files_Give_No_Channel) {
   const std::string text = Folder.Path + "/notes.txt";
   Write_All(text, "These are not samples.\nJust a few lines of text.\n");
