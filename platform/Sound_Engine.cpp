@@ -506,6 +506,10 @@ bool Change_Chain(Engine& e, Channel& c, Change change) {
 bool Sound_Device_Open() {
   auto& g = Globals();
   if (g.Open) return false;
+  // The programs end on SIGTERM and SIGINT their own way; SDL must not take
+  // those signals over (its audio start-up brings up its event queue, which
+  // would install handlers of its own).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "sound: no audio output: %s\n", SDL_GetError());
     return false;

@@ -276,6 +276,9 @@ struct All_Variables {
   bool32 Autoplay_In_Settings = True32;   // CheckBox_Autoplay (music plays inside the settings dialog)
   int32_t Volume_Level = 50;              // TrackBar_Volume position 0..100; output volume = 100 - position
   uint32_t Music_Channel = 0;             // handle of the playing stream or module music; 0 = none
+  bool32 Sound_Available = False32;       // the sound engine was started and the last song loaded
+  uint32_t Float_Sample_Flag = 0;         // 0x100 once the engine is started (its samples are always 32-bit float)
+  uint8_t Current_Song_Number = 2;        // song-list line the song changer played last
 
   // ---- sound: effects -------------------------------------------------------------
   int32_t Reverb_Level = 20;              // TrackBar_Reverb position 0..30; reverb mix = -0.012 * p^3 dB

@@ -10,7 +10,10 @@
 #include "glowsaver/render/Main_OpenGL_Unit.h"
 #include "glowsaver/scene/GL_Utilities.h"
 #include "glowsaver/settings/AdjustmentUnit.h"
+#include "glowsaver/settings/Dialog_Controls.h"
 #include "glowsaver/settings/Save_and_Load_Config.h"
+#include "glowsaver/sound/Sound_DspEffects.h"
+#include "glowsaver/sound/Sound_Music.h"
 #include "platform/Bmp_File.h"
 #include "platform/Desktop_Wallpaper.h"
 #include "platform/Key_Store.h"
@@ -117,6 +120,7 @@ void TLaunch_Form::FormCreate() {
   } else {
     s.Current_Skins_Pack = RandInt(6) + 1;
     s.Current_UFO_Model = static_cast<uint8_t>(RandInt(4) + 1);
+    Sound_Startup();
   }
   if (!s.Run_Mode_Fullscreen) return;
 
@@ -236,6 +240,18 @@ void TLaunch_Form::End_Run_After_Error() {
   Application_Terminate();
 }
 
+void TLaunch_Form::Start_Fullscreen_Music() {
+  ::Start_Fullscreen_Music(Settings_Controls().Launch.Memo_of_Songs_in_Full);
+  if (All.Music_Select_Index != 0) return;
+  Sound_Changer_Timer.Set_Interval(70000 + RandInt(110000));
+  Sound_Changer_Timer.Set_Enabled(true);
+}
+
+void TLaunch_Form::Sound_Changer_TimerTimer() {
+  Sound_Changer_Timer.Set_Interval(Song_Changer_Interval());
+  Change_Song(Settings_Controls().Launch.Memo_of_Songs_in_Full);
+}
+
 void TLaunch_Form::SetForeground_TimerTimer() {
   if (!All.Run_Mode_Preview && Form.Native_Handle()) Desktop().Force_Foreground(Form.Native_Handle());
 }
@@ -258,6 +274,7 @@ void TLaunch_Form::FormClose() {
   if (!s.Run_Mode_Preview && Host.Timers_Form) Host.Timers_Form->Stop_Texture_Drifts(true);
   if (s.Wallpaper_Requested || s.Wallpaper_On_Exit) Write_Wallpaper();
   Free_Resource_Library();
+  if (!s.No_Music && !s.Run_Mode_Preview) Release_Music(false);
   // The temporary movie file and the shape files live in this run's own folder.
   Remove_Process_Temp_Folder();
   Form.Hide();

@@ -45,13 +45,20 @@ class TLaunch_Form {
   Platform_Timer Main_POOL_Timer{"Main_POOL_Timer", 3, [this] { Main_POOL_TimerTimer(); }};
   Platform_Timer Tardy_FrameWork_Timer{"Tardy_FrameWork_Timer", 1, [this] { Tardy_FrameWork_TimerTimer(); }};
   Platform_Timer SetForeground_Timer{"SetForeground_Timer", 1000, [this] { SetForeground_TimerTimer(); }};
-  Platform_Timer Sound_Changer_Timer{"Sound_Changer_Timer", 1000, nullptr};
+  // The song changer: enabled by the render-loop start when a random song was chosen.
+  Platform_Timer Sound_Changer_Timer{"Sound_Changer_Timer", 1000, [this] { Sound_Changer_TimerTimer(); }};
 
   void FormCreate();
   void FormClose();
   void Main_POOL_TimerTimer();
   void Tardy_FrameWork_TimerTimer();
   void SetForeground_TimerTimer();
+  // The full-screen music: the chosen song from this form's song list, and
+  // the song changer when the choice is a random song. Once, at the
+  // render-loop start.
+  void Start_Fullscreen_Music();
+  // The next song of the list, and the changer's next interval.
+  void Sound_Changer_TimerTimer();
 
  private:
   // After a loading or set-up error has been shown: the splash goes and the

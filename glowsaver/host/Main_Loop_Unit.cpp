@@ -13,6 +13,7 @@
 #include "glowsaver/scene/TexturesUnit.h"
 #include "glowsaver/settings/Dialog_Controls.h"
 #include "glowsaver/settings/AdjustmentUnit.h"
+#include "glowsaver/settings/Sound_Page_Unit.h"
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Files.h"
@@ -132,6 +133,7 @@ bool Render_Loop() {
   if (s.Run_Mode_Settings) {
     if (Host.Adjustment_Form) Host.Adjustment_Form->Preview_Started();
     Load_Preview_Skin(Settings_Controls().Adjustment.ComboBox_WatchSkins.ItemIndex + 1);
+    Load_Sound_Controls(Settings_Controls().Adjustment);
     Clock_Sleep_Ms(133);
   }
   // 8. The show starts and the tunnel travels.
@@ -139,6 +141,9 @@ bool Render_Loop() {
     Host.Timers_Form->Start_Show();
     Host.Timers_Form->Set_Tunnel_Travel(true);
   }
+  // 9. The full-screen music (a run started from the dialog leaves the
+  // music to the dialog).
+  if (s.Run_Mode_Fullscreen && !s.No_Music && !s.Fullscreen_From_Settings && launch) launch->Start_Fullscreen_Music();
   // 10. The screen's gamma; an offscreen run shows nothing on the screen.
   if (s.Run_Mode_Fullscreen && s.Use_Custom_Gamma && !Host.Options.Offscreen) Apply_Gamma(s.Gamma_Factor);
   // 11. The loop starts.

@@ -5,6 +5,9 @@
 #include "glowsaver/host/Launch_Unit.h"
 #include "glowsaver/host/WinMainUnit.h"
 #include "glowsaver/scene/GL_Utilities.h"
+#include "glowsaver/settings/Dialog_Controls.h"
+#include "glowsaver/settings/Sound_Page_Unit.h"
+#include "glowsaver/sound/Sound_DspEffects.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Files.h"
 #include "platform/Platform_Process.h"
@@ -14,6 +17,7 @@ TAdjustment_Form::TAdjustment_Form() {
                                               false, false, [this](const Window_Message& m) { return Window_Proc(m); });
   // A full-screen run started from here reports its end to this window.
   Channel_Listen(Handle_);
+  Install_Sound_Page_Handlers(Settings_Controls().Adjustment);
 }
 
 TAdjustment_Form::~TAdjustment_Form() { Channel_Stop_Listening(Handle_); }
@@ -46,6 +50,7 @@ void TAdjustment_Form::Close() {
   s.App_Closing = True32;
   s.Main_Loop_Stop = True32;
   Free_Resource_Library();
+  if (!s.No_Music) Release_Music(false);
   Remove_Process_Temp_Folder();
   Desktop().Show_Window(Handle_, false);
   Application_Terminate();

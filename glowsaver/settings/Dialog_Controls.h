@@ -26,6 +26,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,16 @@ struct Label_Control {
 struct Button_Control {
   bool Visible = true;
   bool Enabled = true;
+};
+
+// A group box or a picture that is shown or hidden as a whole.
+struct Group_Control {
+  bool Visible = true;
+};
+
+// A bar that shows a level in percent.
+struct Level_Bar {
+  int32_t Percent = 0;
 };
 
 // Controls at a start state, for the record's initialisers.
@@ -182,6 +193,25 @@ struct Dialog_Controls {
   // The dialog's song list: lines 0..3 the theme songs (relative to
   // Plugins_Folder), line 4, when present, the custom song's full path.
   std::vector<std::string> Memo_of_Songs_in_Adj;
+  // What the Sound page shows beside its sliders (their handlers keep them up
+  // to date): the volume bar (101 - position percent) and the labels under
+  // the volume and equalizer sliders and right of the reverb slider.
+  Level_Bar glProgressBar_Volume{51};
+  Label_Control Label_Volume_Level{"50", true};
+  Label_Control Label_Equalizer1_Level{"20", true};
+  Label_Control Label_Equalizer2_Level{"200", true};
+  Label_Control Label_Equalizer3_Level{"2000", true};
+  Label_Control Label_Reverb_Level{" 20 ", true};
+  // The page's groups, hidden while all music is off, and the four pictures
+  // shown in their place.
+  Group_Control glGroupBox_MusicSelect;
+  Group_Control glGroupBox_DSP;
+  Group_Control glGroupBox_FX;
+  Group_Control glGroupBox_Volume;
+  std::array<Group_Control, 4> Image_Music{{{false}, {false}, {false}, {false}}};  // Image_Music1 .. Image_Music4
+  // The file dialog of "Browse File...": the chosen file's full path, or
+  // nothing when the user cancelled (installed by the dialog).
+  std::function<std::optional<std::string>()> Open_Music_File;
 
   // ---- changing controls -----------------------------------------------------------
   // Checks or unchecks; on a change runs On_Click (after unchecking the other

@@ -5,6 +5,8 @@
 #include "glowsaver/scene/GL_Utilities.h"
 #include "glowsaver/settings/Dialog_Controls.h"
 #include "glowsaver/settings/Ini_File.h"
+#include "glowsaver/sound/Sound_DspEffects.h"
+#include "glowsaver/sound/Sound_Music.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Files.h"
 
@@ -75,8 +77,6 @@ constexpr const char* Write_Error_Caption = "Error";
 constexpr int Pack_Keys = 10;
 // Built-in skins packs cycle 1..6.
 constexpr int32_t Skins_Packs = 6;
-// The song list line that holds the custom song.
-constexpr size_t Custom_Song_Line = 4;
 
 // ---- the ranges of the controls the keys stand for --------------------------
 // A settings file is text people edit: every number the reader takes is
@@ -171,6 +171,7 @@ void Full_Screen_Read(const Ini_File& ini) {
     s.Random_Velocities = False32;
     s.Tunnel_Velocity = static_cast<float>(position(Key::TrackBar_TunVelo, 30, TunVelo_Range)) / 100.0f;
   }
+  if (!s.No_Music && !Sound_Device_Started()) Sound_Startup();
 
   Read_Sound_Levels(ini);
   s.Music_Select_Index = item(Key::ComboBox_SelectMusic, 0, Music_Item_Range);
@@ -261,6 +262,7 @@ void Dialog_Read(const Ini_File& ini) {
   d.Set_Checked(d.CheckBox_SelectALL, ini.Read_Bool(Form_Section, Key::CheckBox_SelectALL, false));
   d.CheckBox_Use_Custom_JPEG.Enabled = true;
   d.Set_Checked(d.CheckBox_Use_Custom_JPEG, ini.Read_Bool(Form_Section, Key::CheckBox_Use_Custom_JPEG, false));
+  if (!s.No_Music && !Sound_Device_Started()) Sound_Startup();
 
   d.Set_Position(d.TrackBar_SkinChanger, position(Key::TrackBar_SkinChanger, 30, SkinChanger_Range));
   d.Set_Position(d.TrackBar_PresetsChanger, position(Key::TrackBar_PresetsChanger, 30, PresetsChanger_Range));

@@ -1,5 +1,9 @@
 #include "glowsaver/sound/Sound_DspEffects.h"
 
+#include "glowsaver/host/ALL_Variables.h"
+#include "glowsaver/host/Host_State.h"
+#include "glowsaver/sound/Sound_FX.h"
+
 #include <cmath>
 
 namespace {
@@ -84,3 +88,134 @@ float Reverb_Mix_Of(int32_t position) {
 }
 
 float Equalizer_Gain_Of(int32_t position) { return static_cast<float>(20 - position); }
+
+// ---- music ------------------------------------------------------------------------
+
+namespace {
+
+// The engine always delivers 32-bit float samples to the effects.
+constexpr uint32_t Float_Samples = 0x100;
+
+void Sound_Off() {
+  All.Sound_Available = False32;
+  All.No_Music = True32;
+}
+
+}  // namespace
+
+void Sound_Startup() {
+  auto& s = All;
+  // A run with a fixed seed or without a screen is silent: its frames must
+  // not depend on whether the machine has a sound device (the music's
+  // reseeds would change the show). The engine opens the process's one
+  // output; a second start-up in the same process fails like a missing device.
+  if (Host.Options.Deterministic || Host.Options.Offscreen || Sound_Device_Started() || !Sound_Device_Open()) {
+    Sound_Off();
+    return;
+  }
+  s.Float_Sample_Flag = Float_Samples;
+  Sound_Output_Start();
+  s.Sound_Available = True32;
+}
+
+void Play_Song(const std::string& path) {
+  auto& s = All;
+  if (!s.Sound_Available) return;
+  Release_Music(true);
+  Sound_Handle channel = Sound_Open_Stream(path, true);
+  if (channel == 0) channel = Sound_Open_Module(path, true);
+  s.Music_Channel = channel;
+  if (channel == 0) {
+    Sound_Off();
+    return;
+  }
+  Setup_Sound_FX();
+  Sound_Play(channel);
+}
+
+void Release_Music(bool channel_only) {
+  auto& s = All;
+  if (!Sound_Device_Started()) return;
+  if (!channel_only) Sound_Output_Stop();
+  Sound_Free(s.Music_Channel);
+  s.Music_Channel = 0;
+  if (!channel_only) {
+    // A full-screen run started from the dialog leaves the volume to the dialog.
+    if (!s.Fullscreen_From_Settings) Sound_Set_Volume(100);
+    Sound_Device_Close();
+  }
+}
+
+// ---- the effects as DSP callbacks ----------------------------------------------------
+
+namespace {
+
+// The effects' own storage (see the header): not part of the shared record,
+// which only the GUI thread touches.
+struct DSP_Storage {
+  Rotate_State Rotate;
+  Echo_State Echo;
+  Flanger_State Flanger;
+  std::array<Sound_Handle, 3> Handles{};          // the last attach's handles
+  std::array<Sound_Handle, 3> Attached_Channel{};  // the channel an instance is attached to; 0 = none
+};
+
+DSP_Storage& Storage() {
+  static DSP_Storage storage;
+  return storage;
+}
+
+size_t Frames_Of(uint32_t bytes) { return bytes / (2 * sizeof(float)); }
+
+}  // namespace
+
+Rotate_State& Rotate_DSP_State() { return Storage().Rotate; }
+Echo_State& Echo_DSP_State() { return Storage().Echo; }
+Flanger_State& Flanger_DSP_State() { return Storage().Flanger; }
+
+void Rotate_DSP(Sound_Handle, Sound_Handle, void* buffer, uint32_t bytes, void*) noexcept {
+  Rotate_Frames(Storage().Rotate, static_cast<float*>(buffer), Frames_Of(bytes));
+}
+
+void Echo_DSP(Sound_Handle, Sound_Handle, void* buffer, uint32_t bytes, void*) noexcept {
+  Echo_Frames_In_Place(Storage().Echo, static_cast<float*>(buffer), Frames_Of(bytes));
+}
+
+void Flanger_DSP(Sound_Handle, Sound_Handle, void* buffer, uint32_t bytes, void*) noexcept {
+  Flanger_Frames_In_Place(Storage().Flanger, static_cast<float*>(buffer), Frames_Of(bytes));
+}
+
+void Detach_DSP(DSP_Effect effect) {
+  auto& storage = Storage();
+  const auto i = static_cast<size_t>(effect);
+  if (storage.Attached_Channel[i] == 0) return;
+  Sound_Remove_DSP(storage.Attached_Channel[i], storage.Handles[i]);
+  storage.Attached_Channel[i] = 0;
+}
+
+void Attach_DSP(DSP_Effect effect) {
+  auto& storage = Storage();
+  const auto i = static_cast<size_t>(effect);
+  // Whatever instance still runs goes first: its state is about to be reset.
+  Detach_DSP(effect);
+  const Sound_Handle channel = All.Music_Channel;
+  Sound_Handle handle = 0;
+  switch (effect) {
+    case DSP_Effect::Rotate:
+      Reset_Rotate(storage.Rotate);
+      handle = Sound_Attach_DSP(channel, Rotate_DSP, nullptr, 2);
+      break;
+    case DSP_Effect::Echo:
+      Reset_Echo(storage.Echo);
+      handle = Sound_Attach_DSP(channel, Echo_DSP, nullptr, 1);
+      break;
+    case DSP_Effect::Flanger:
+      Reset_Flanger(storage.Flanger);
+      handle = Sound_Attach_DSP(channel, Flanger_DSP, nullptr, 0);
+      break;
+  }
+  storage.Handles[i] = handle;
+  storage.Attached_Channel[i] = handle != 0 ? channel : 0;
+}
+
+Sound_Handle DSP_Handle(DSP_Effect effect) { return Storage().Handles[static_cast<size_t>(effect)]; }

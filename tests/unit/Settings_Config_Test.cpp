@@ -6,6 +6,7 @@
 #include "glowsaver/settings/Ini_File.h"
 #include "glowsaver/settings/Save_and_Load_Config.h"
 #include "platform/Platform_Display.h"
+#include "platform/Sound_Engine.h"
 
 #include <gtest/gtest.h>
 
@@ -38,18 +39,22 @@ class Settings_File : public ::testing::Test {
   Null_Display* Display = nullptr;
 
   void SetUp() override {
+    // The full-screen read starts the sound output: a device every machine has.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     auto display = std::make_unique<Null_Display>();
     Display = display.get();
     Desktop_Use(std::move(display));
     Begin(Mode::Settings);
   }
   void TearDown() override {
+    Sound_Device_Close();
     Reset_All_Variables();
     Reset_Settings_Controls();
   }
 
   // A fresh process of the given run mode with Folder as its install folder.
   void Begin(Mode mode) {
+    Sound_Device_Close();
     Reset_All_Variables();
     Reset_Settings_Controls();
     All.Install_Folder = Folder.Path + "/";
