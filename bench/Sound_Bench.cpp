@@ -5,8 +5,8 @@
 // The stages: the module decode (libopenmpt rendering the theme song of the
 // install tree, or a module the bench writes itself), the engine's own ring
 // read and sum into the mix, the three equalizer bands (all in use), the
-// reverb (tail at 0 dB), and three light sample effects standing in for the
-// program's DSPs (a gain, a short delay line, a sweeping delay). A stage is
+// reverb (tail at 0 dB), and the music's three sample effects (rotate, echo,
+// flanger) as the engine calls them. A stage is
 // a row of the Stages table: add one there and it is timed alone and joins
 // the whole chain.
 //
@@ -15,6 +15,7 @@
 // figures; asserts nothing.
 //
 // Usage: sound_bench [seconds of music per run]   (GLOWSAVER_TREE names the install tree)
+#include "glowsaver/sound/Sound_DspEffects.h"
 #include "platform/Sound_Engine.h"
 #include "platform/Sound_Filters.h"
 #include "tests/unit/Sound_Test_Files.h"
@@ -90,44 +91,6 @@ double Ns_Per_Frame(const std::vector<float>& music, const std::function<void(fl
   return best;
 }
 
-// Stand-ins for the program's light DSPs: what each does per frame is of
-// the kind the real ones do (a multiply, a delay line, a moving tap).
-struct Delay_Line {
-  static constexpr size_t Frames = 1200;
-  std::vector<float> Line = std::vector<float>(2 * Frames, 0.0f);
-  size_t Pos = 0;
-  void Run(float* block, size_t frames) {
-    for (size_t i = 0; i < frames; ++i) {
-      const float l = block[2 * i], r = block[2 * i + 1];
-      block[2 * i] = l + 0.5f * Line[2 * Pos + 1];
-      block[2 * i + 1] = r + 0.5f * Line[2 * Pos];
-      Line[2 * Pos] = block[2 * i];
-      Line[2 * Pos + 1] = block[2 * i + 1];
-      if (++Pos == Frames) Pos = 0;
-    }
-  }
-};
-struct Sweep {
-  static constexpr size_t Frames = 350;
-  std::vector<float> Line = std::vector<float>(2 * Frames, 0.0f);
-  size_t Pos = 0;
-  float Delay = 175.0f, Step = 0.002f;
-  void Run(float* block, size_t frames) {
-    for (size_t i = 0; i < frames; ++i) {
-      Line[2 * Pos] = block[2 * i];
-      Line[2 * Pos + 1] = block[2 * i + 1];
-      const float back = static_cast<float>(Pos) + static_cast<float>(Frames) - Delay;
-      const size_t a = static_cast<size_t>(back) % Frames, b = (a + Frames - 1) % Frames;
-      const float t = back - std::floor(back);
-      for (int side = 0; side < 2; ++side)
-        block[2 * i + side] = 0.5f * (block[2 * i + side] + Line[2 * a + side] * (1 - t) + Line[2 * b + side] * t);
-      Delay += Step;
-      if (Delay >= Frames - 1 || Delay <= 0) Step = -Step;
-      if (++Pos == Frames) Pos = 0;
-    }
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,8 +130,10 @@ int main(int argc, char** argv) {
   bands[2].Set(Sound_Peaking_Filter::Design({8000.0f, 12.0f, 3.0f}, Sound_Frequency));
   auto reverb = std::make_unique<Sound_Reverb_Unit>();
   reverb->Set(Sound_Reverb_Unit::Design({0.0f, 0.0f, 1200.0f, 0.5f}, Sound_Frequency));
-  Delay_Line delay;
-  Sweep sweep;
+  Reset_Rotate(Rotate_DSP_State());
+  Reset_Echo(Echo_DSP_State());
+  Reset_Flanger(Flanger_DSP_State());
+  const auto bytes_of = [](size_t n) { return static_cast<uint32_t>(n * 2 * sizeof(float)); };
 
   // Add a stage here: it is timed alone and joins the whole chain.
   const Stage stages[] = {
@@ -186,12 +151,9 @@ int main(int argc, char** argv) {
       {"equalizer band 1000 Hz -4 dB", [&](float* block, size_t n) { bands[1].Process(block, n); }},
       {"equalizer band 8000 Hz +3 dB", [&](float* block, size_t n) { bands[2].Process(block, n); }},
       {"reverb (mix 0 dB, 1200 ms)", [&](float* block, size_t n) { reverb->Process(block, n); }},
-      {"stand-in DSP: gain",
-       [](float* block, size_t n) {
-         for (size_t i = 0; i < 2 * n; ++i) block[i] *= 0.8f;
-       }},
-      {"stand-in DSP: delay line 1200 frames", [&](float* block, size_t n) { delay.Run(block, n); }},
-      {"stand-in DSP: sweeping delay", [&](float* block, size_t n) { sweep.Run(block, n); }},
+      {"DSP rotate", [&](float* block, size_t n) { Rotate_DSP(0, 0, block, bytes_of(n), nullptr); }},
+      {"DSP echo", [&](float* block, size_t n) { Echo_DSP(0, 0, block, bytes_of(n), nullptr); }},
+      {"DSP flanger", [&](float* block, size_t n) { Flanger_DSP(0, 0, block, bytes_of(n), nullptr); }},
   };
 
   std::printf("sound_bench: %s, %.0f s of music per run, blocks of %zu frames, best of %d runs\n", song_name.c_str(),

@@ -125,6 +125,7 @@ TEST_F(Music_Runs, A_Missing_Custom_Song_Plays_Nothing_And_The_Show_Goes_On) {
         Settle_Ms))
         << "the tunnel shows";
     End(*saver);
+    EXPECT_GT(Audio_Frames(), 0u) << "the output was open";
     for (float sample : Audio_Samples()) ASSERT_EQ(sample, 0.0f) << "nothing plays";
 }
 
