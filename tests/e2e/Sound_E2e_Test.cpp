@@ -17,6 +17,7 @@
 #include <signal.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +94,7 @@ protected:
 TEST_F(Music_Runs, A_Theme_Song_Plays_At_The_Level_Of_The_Volume_Slider) {
     const double loud = Level_At(30);   // volume 70
     const double quiet = Level_At(80);  // volume 20
+    std::printf("theme song 2 from 0.5 s to 3.5 s: %.2f dBFS at volume 70, %.2f dBFS at volume 20\n", loud, quiet);
     EXPECT_GT(loud, -40.0) << "the song is heard";
     EXPECT_LT(loud, 0.0);
     // 20 log10(70 / 20) = 10.88 dB.
