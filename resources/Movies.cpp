@@ -23,6 +23,7 @@
 
 #include "resources/Gif_Encoder.h"
 #include "resources/Resgen_Assets.h"
+#include "resources/Splitmix64.h"
 
 namespace {
 
@@ -212,13 +213,7 @@ Movie_Field Movie_Plasma_Tunnel(double phase) {
 class Movie_Random {
  public:
   explicit Movie_Random(uint64_t seed) : State_(seed) {}
-  double Next() {
-    uint64_t z = (State_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    return static_cast<double>(z >> 11) * (1.0 / 9007199254740992.0);
-  }
+  double Next() { return static_cast<double>(Splitmix64_Next(State_) >> 11) * (1.0 / 9007199254740992.0); }
 
  private:
   uint64_t State_;

@@ -11,6 +11,8 @@
 // results are within the ranges stated at each function.
 #pragma once
 
+#include "resources/Splitmix64.h"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -72,12 +74,7 @@ inline float Hash_Unit(uint32_t h) { return static_cast<float>(h >> 8) * (1.0f /
 struct Rng {
   uint64_t State;
   explicit Rng(uint64_t seed) : State(seed * 0x9e3779b97f4a7c15ULL + 0x632be59bd9b4e019ULL) {}
-  uint64_t Next() {
-    uint64_t z = (State += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
+  uint64_t Next() { return Splitmix64_Next(State); }
   float Unit() { return static_cast<float>(Next() >> 40) * (1.0f / 16777216.0f); }       // 0..1
   float Range(float lo, float hi) { return lo + (hi - lo) * Unit(); }                       // lo..hi
   int Below(int n) { return n <= 0 ? 0 : static_cast<int>((Next() >> 33) % static_cast<uint64_t>(n)); } // 0..n-1

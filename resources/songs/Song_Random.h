@@ -3,17 +3,14 @@
 // Each song or instrument owns its own generator; no shared state.
 #pragma once
 
+#include "resources/Splitmix64.h"
+
 #include <cstdint>
 
 class Song_Random {
  public:
   explicit Song_Random(uint64_t seed) : state_(seed) {}
-  uint64_t Next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
+  uint64_t Next() { return Splitmix64_Next(state_); }
   // Uniform in [0, 1).
   double Unit() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }
   // Uniform in [lo, hi).
