@@ -41,7 +41,7 @@ done
 max_len_of() {
   case $1 in
     Fuzz_Command_Line | Fuzz_Overlay_Text) echo 1024 ;;
-    Fuzz_Settings_File) echo 8192 ;;
+    Fuzz_Settings_File | Fuzz_Catalogue) echo 8192 ;;
     Fuzz_Resource_Module) echo 65536 ;;
     *) echo 16384 ;;
   esac

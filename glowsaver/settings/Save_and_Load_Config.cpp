@@ -4,7 +4,7 @@
 #include "glowsaver/host/Random_Unit.h"
 #include "glowsaver/scene/GL_Utilities.h"
 #include "glowsaver/settings/Dialog_Controls.h"
-#include "glowsaver/settings/Ini_File.h"
+#include "platform/Ini_File.h"
 #include "glowsaver/sound/Sound_DspEffects.h"
 #include "glowsaver/sound/Sound_Music.h"
 #include "platform/Platform_Display.h"

@@ -2,11 +2,14 @@
 // opening animation, the skin layout, thumbnails, the Sys info figures,
 // the order address and the filter on catalogue stems.
 #include "saverdeck/Catalogue_Names.h"
+#include "saverdeck/Deck_Catalogue.h"
 #include "saverdeck/Deck_Frame.h"
 #include "saverdeck/Deck_Pictures.h"
 #include "saverdeck/Deck_Startup.h"
 
 #include <gtest/gtest.h>
+
+#include "Unit_Test_Support.h"
 
 #include <string>
 #include <vector>
@@ -217,6 +220,42 @@ TEST(Deck_Catalogue, Stems_That_Could_Leave_The_Data_Folders_Are_Refused) {
     EXPECT_FALSE(Catalogue_Stem_Allowed(c.Stem, &why)) << c.Stem;
     EXPECT_NE(why.find(c.Reason), std::string::npos) << c.Stem << ": " << why;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Deck_Catalogue_File, Lists_Usable_Entries_And_Leaves_Out_Hostile_Stems) {
+  Scratch_Folder folder;
+  const std::string path = folder.Path + "/global.xml";
+  Write_All(path,
+            "[max_of_files]\r\nmax_num=$6\r\n[Year]\r\nLabel_Year=2026\r\n"
+            "[headers]\r\nhead_01=aqua-deck\r\nhead_02=../../.config/autostart/x\r\nhead_03=night orbit\r\n"
+            "head_04=a\\b\r\nhead_06=glow.tunnel\r\n"
+            "[screensavers]\r\nname_01=Aqua Deck\r\n[orders]\r\nid_01=4711\r\n[downloads]\r\nfile_exe_01=aqua.sh\r\n");
+  std::vector<std::string> refused;
+  const Deck_Catalogue catalogue = Read_Catalogue(path, &refused);
+  EXPECT_TRUE(catalogue.File_Found);
+  EXPECT_EQ(catalogue.Entry_Count, 6);
+  EXPECT_EQ(catalogue.Label_Year, "2026");
+  ASSERT_EQ(catalogue.Entries.size(), 3u);
+  EXPECT_EQ(catalogue.Entries[0].Head, "aqua-deck");
+  EXPECT_EQ(catalogue.Entries[0].Name, "Aqua Deck");
+  EXPECT_EQ(catalogue.Entries[0].Id, "4711");
+  EXPECT_EQ(catalogue.Entries[0].File_Exe, "aqua.sh");
+  EXPECT_EQ(catalogue.Entries[1].Number, 3);
+  EXPECT_EQ(catalogue.Entries[1].Head, "night orbit");
+  EXPECT_EQ(catalogue.Entries[2].Number, 6);
+  ASSERT_EQ(refused.size(), 3u);
+  EXPECT_EQ(refused[0], "entry 02 left out: its stem (head_02) is refused: it holds a path separator");
+  EXPECT_EQ(refused[2], "entry 05 left out: its stem (head_05) is refused: it is empty");
+
+  const Deck_Catalogue none = Read_Catalogue(folder.Path + "/missing.xml");
+  EXPECT_FALSE(none.File_Found);
+  EXPECT_TRUE(none.Entries.empty());
+  Write_All(path, "[max_of_files]\r\nmax_num=300\r\n");
+  EXPECT_EQ(Read_Catalogue(path).Entry_Count, 255);
 }
 
 }  // namespace

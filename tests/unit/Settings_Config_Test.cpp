@@ -3,7 +3,7 @@
 // and refused or interrupted writes.
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/settings/Dialog_Controls.h"
-#include "glowsaver/settings/Ini_File.h"
+#include "platform/Ini_File.h"
 #include "glowsaver/settings/Save_and_Load_Config.h"
 #include "platform/Platform_Display.h"
 #include "platform/Sound_Engine.h"

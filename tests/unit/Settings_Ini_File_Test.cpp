@@ -1,6 +1,6 @@
 // The private-profile reader and writer: numbers, flags, names without case,
 // where writes land, and writes the system refuses.
-#include "glowsaver/settings/Ini_File.h"
+#include "platform/Ini_File.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "glowsaver/settings/Ini_File.h"
+#include "platform/Ini_File.h"
 
 #include "platform/Platform_Files.h"
 #include "platform/Platform_Types.h"

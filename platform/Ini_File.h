@@ -20,7 +20,8 @@
 // a new section goes at the end of the file. Integers are written in decimal,
 // flags as "1" or "0".
 //
-// Settings units call it on the GUI thread; it has no shared state.
+// The screensaver's settings and the manager's catalogue use it, on the GUI
+// thread; it has no shared state.
 #pragma once
 
 #include <cstdint>
