@@ -205,7 +205,9 @@ TEST(Sound_Startup, Opens_The_Output_Once_And_Fails_Silently_Without_A_Device) {
 TEST_F(Music, The_End_Of_A_Run_Resets_The_Volume_Unless_The_Dialog_Started_It) {
   for (const bool from_dialog : {true, false}) {
     SCOPED_TRACE(from_dialog ? "started from the dialog" : "started by itself");
-    if (!Sound_Device_Started()) ASSERT_TRUE(Sound_Device_Open_Offline());
+    if (!Sound_Device_Started()) {
+      ASSERT_TRUE(Sound_Device_Open_Offline());
+    }
     All.Sound_Available = True32;
     All.Fullscreen_From_Settings = To_Bool32(from_dialog);
     Play_Song(Theme(1));
