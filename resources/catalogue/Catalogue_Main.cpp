@@ -25,6 +25,7 @@
 
 #include <QImage>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,6 +38,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -187,10 +189,11 @@ std::string Catalogue_Description_Text(const Catalogue_Entry& entry) {
 }
 
 // Runs the saver with `args` and the environment changed by `changes` (an
-// empty value removes the variable). Throws when it cannot start, does not
-// end in time, or ends with an error.
+// empty value removes the variable), its output going to the file `log`.
+// Throws when it cannot start, does not end in time, or ends with an error;
+// the message then holds what the saver wrote.
 void Catalogue_Run_Saver(const std::string& program, const std::vector<std::string>& args,
-                         const std::map<std::string, std::string>& changes) {
+                         const std::map<std::string, std::string>& changes, const fs::path& log) {
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e) {
     std::string entry(*e);
@@ -207,9 +210,19 @@ void Catalogue_Run_Saver(const std::string& program, const std::vector<std::stri
   for (std::string& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   pid_t pid = 0;
-  int error = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
+  int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
   if (error != 0) throw std::runtime_error("cannot start " + program + ": " + std::strerror(error));
+  auto failed = [&](const std::string& why) {
+    std::ifstream in(log, std::ios::binary);
+    std::string output(std::istreambuf_iterator<char>(in), {});
+    return std::runtime_error(why + (output.empty() ? "" : "; the saver wrote:\n" + output));
+  };
 
   const auto deadline = std::chrono::steady_clock::now() + Catalogue_Run_Limit;
   int status = 0;
@@ -221,14 +234,13 @@ void Catalogue_Run_Saver(const std::string& program, const std::vector<std::stri
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
-      throw std::runtime_error("the saver's run did not end within 5 minutes");
+      throw failed("the saver's run did not end within 5 minutes");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  if (WIFSIGNALED(status))
-    throw std::runtime_error("the saver's run ended by signal " + std::to_string(WTERMSIG(status)));
+  if (WIFSIGNALED(status)) throw failed("the saver's run ended by signal " + std::to_string(WTERMSIG(status)));
   if (WEXITSTATUS(status) != 0)
-    throw std::runtime_error("the saver's run ended with exit code " + std::to_string(WEXITSTATUS(status)));
+    throw failed("the saver's run ended with exit code " + std::to_string(WEXITSTATUS(status)));
 }
 
 // Reads a saved frame and codes it as JPEG.
@@ -282,11 +294,20 @@ void Catalogue_Make_Entries(const std::string& program, const std::vector<Catalo
     if (*entry.Presses) args.insert(args.end(), {"--press", entry.Presses});
     args.push_back("/s");
     Catalogue_Write_File(settings, Catalogue_Settings_Text(entry));
-    Catalogue_Run_Saver(program, args, environment);
+    const fs::path log = work / (std::string(entry.Head) + ".log");
+    Catalogue_Run_Saver(program, args, environment, log);
     for (int k = 1; k <= 3; ++k) {
       char name[32];
       std::snprintf(name, sizeof name, "frame-%06d.png", entry.Frames[k - 1]);
-      std::vector<uint8_t> jpeg = Catalogue_Jpeg_From_Png(frames / name);
+      std::vector<uint8_t> jpeg;
+      try {
+        jpeg = Catalogue_Jpeg_From_Png(frames / name);
+      } catch (const std::exception& e) {
+        // A run that ended well without its frames: what it wrote says why.
+        std::ifstream in(log, std::ios::binary);
+        std::string output(std::istreambuf_iterator<char>(in), {});
+        throw std::runtime_error(std::string(e.what()) + (output.empty() ? "" : "; the saver wrote:\n" + output));
+      }
       Catalogue_Write_File(fresh / Catalogue_Screenshot_File(entry.Head, k), std::string(jpeg.begin(), jpeg.end()));
     }
     Catalogue_Write_File(fresh / Catalogue_Description_File(entry.Head), Catalogue_Description_Text(entry));
