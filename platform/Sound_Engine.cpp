@@ -41,6 +41,10 @@ namespace {
 constexpr size_t Ring_Frames = 32768;        // about 0.74 s decoded ahead
 constexpr size_t Decode_Frames = 1024;       // frames the decoder writes at a time
 constexpr size_t Mix_Frames = 1024;          // frames of one pass through the chains
+// Frames decoded before a channel starts to play, and the longest wait for
+// them (milliseconds).
+constexpr uint64_t Prefill_Frames = 4 * Mix_Frames;
+constexpr int Prefill_Wait_Ms = 500;
 constexpr int Chain_Size = 16;               // entries of a channel's chain
 constexpr int Device_Block_Frames = 1024;    // the device's block, about 23 ms
 constexpr auto Decoder_Idle = std::chrono::milliseconds(5);
@@ -589,6 +593,15 @@ Sound_Handle Sound_Open_Module(const std::string& path, bool loop) {
 bool Sound_Play(Sound_Handle channel) {
   Channel* c = Find_Channel(channel);
   if (!c) return false;
+  // A song starts with its first samples ready: the decoder has filled a few
+  // device blocks (or its source has ended), so the output does not begin
+  // with a gap while the decoder thread is still starting. Bounded, so a
+  // stalled source cannot hold up the GUI thread.
+  c->Notify_Decoder();
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(Prefill_Wait_Ms);
+  while (c->Written.load(std::memory_order_acquire) - c->Read.load(std::memory_order_relaxed) < Prefill_Frames &&
+         !c->Source_Done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   c->Playing.store(true, std::memory_order_relaxed);
   c->Notify_Decoder();
   return true;

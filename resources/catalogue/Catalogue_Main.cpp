@@ -21,7 +21,7 @@
 // coder: the same bytes on every run with the same program and assets.
 // Build-time tool; single-threaded.
 #include "resources/Jpeg_Writer.h"
-#include "resources/catalogue/Catalogue_Keys.h"
+#include "saverdeck/Catalogue_Names.h"
 
 #include <QImage>
 
@@ -175,7 +175,7 @@ std::string Catalogue_File_Text(const std::vector<Catalogue_Entry>& entries) {
       const Catalogue_Entry& entry = entries[i];
       // The installers are named after the stem.
       std::string value = section.Field ? entry.*section.Field : std::string(entry.Head) + "-setup.sh";
-      text += section.Key + Catalogue_Two_Digits(static_cast<uint8_t>(i + 1)) + "=" + value + crlf;
+      text += section.Key + Two_Digits(static_cast<uint8_t>(i + 1)) + "=" + value + crlf;
     }
     text += crlf;
   }
@@ -308,9 +308,9 @@ void Catalogue_Make_Entries(const std::string& program, const std::vector<Catalo
         std::string output(std::istreambuf_iterator<char>(in), {});
         throw std::runtime_error(std::string(e.what()) + (output.empty() ? "" : "; the saver wrote:\n" + output));
       }
-      Catalogue_Write_File(fresh / Catalogue_Screenshot_File(entry.Head, k), std::string(jpeg.begin(), jpeg.end()));
+      Catalogue_Write_File(fresh / Screenshot_File("screens/", entry.Head, k), std::string(jpeg.begin(), jpeg.end()));
     }
-    Catalogue_Write_File(fresh / Catalogue_Description_File(entry.Head), Catalogue_Description_Text(entry));
+    Catalogue_Write_File(fresh / Description_File("txt/", entry.Head), Catalogue_Description_Text(entry));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("saverdeck_catalogue: %s (seed %llu) in %.1f s\n", entry.Head,
                 static_cast<unsigned long long>(entry.Seed), seconds);

@@ -6,7 +6,7 @@
 // that the platform's JPEG reader decodes at 640 x 480 and that show the
 // saver's tunnel rather than a black frame.
 #include "platform/Jpeg_Decoder.h"
-#include "resources/catalogue/Catalogue_Keys.h"
+#include "saverdeck/Catalogue_Names.h"
 
 #include <gtest/gtest.h>
 
@@ -101,16 +101,6 @@ class Demo_Catalogue : public testing::Test {
   int Count = 0;
 };
 
-TEST(Catalogue_Two_Digits, Pads_One_To_Nine_And_Spells_Larger_Numbers_Plainly) {
-  struct Case {
-    int Number;
-    const char* Suffix;
-  };
-  for (const Case& c : {Case{0, "00"}, Case{1, "01"}, Case{9, "09"}, Case{10, "10"}, Case{99, "99"}, Case{100, "100"},
-                        Case{255, "255"}})
-    EXPECT_EQ(Catalogue_Two_Digits(static_cast<uint8_t>(c.Number)), c.Suffix) << c.Number;
-}
-
 // Every per-entry section holds exactly the keys of entries 1..max_num, in
 // order, spelled "01".."09" then "10".., each with a value; the stems are
 // distinct and safe as file names.
@@ -155,7 +145,7 @@ TEST_F(Demo_Catalogue, Every_Entry_Has_A_Description_And_Three_Screenshots) {
   ASSERT_EQ(Heads().size(), static_cast<size_t>(Count));
   for (const std::string& head : Heads()) {
     SCOPED_TRACE(head);
-    const std::string description_file = Catalogue_Description_File(head);
+    const std::string description_file = Description_File("txt/", head);
     EXPECT_TRUE(fs::is_regular_file(Folder / description_file)) << description_file << " is missing";
     std::vector<std::string> lines = Crlf_Lines(Read_File(Folder / description_file), description_file);
     EXPECT_GE(lines.size(), 2u) << description_file;
@@ -165,7 +155,7 @@ TEST_F(Demo_Catalogue, Every_Entry_Has_A_Description_And_Three_Screenshots) {
 
     std::vector<std::vector<uint8_t>> pixels;
     for (int k = 1; k <= 3; ++k) {
-      const std::string file = Catalogue_Screenshot_File(head, k);
+      const std::string file = Screenshot_File("screens/", head, k);
       std::string bytes = Read_File(Folder / file);
       std::string error;
       auto picture = Decode_Jpeg(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), &error);
