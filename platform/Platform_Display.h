@@ -101,7 +101,8 @@ class Display_Backend {
                                  Box_Buttons buttons) = 0;
   virtual bool Open_Url(const std::string& url) = 0;
   // Plays an animated picture (GIF) looped inside `parent` at x, y, w x h,
-  // scaled to fit with its aspect kept. False when it cannot be shown.
+  // scaled to fit with its aspect kept; one that fills its parent follows the
+  // parent's size. False when it cannot be shown.
   virtual bool Play_Movie(Window_Handle parent, const std::vector<uint8_t>& movie, int x, int y, int w, int h) = 0;
   // The whole screen as a 24-bit picture.
   virtual bool Capture_Screen(Pixel_Picture& picture) = 0;

@@ -511,6 +511,13 @@ class Qt_Display : public Display_Backend {
     if (!parent_window) return false;
     auto* player = new Movie_Window(parent_window, movie);
     player->setGeometry(x, y, w, h);
+    // A movie that fills its parent keeps filling it when the parent's size
+    // changes (a preview's host window being resized).
+    if (x == 0 && y == 0 && w == parent_window->width() && h == parent_window->height()) {
+      auto follow = [player, parent_window] { player->setGeometry(0, 0, parent_window->width(), parent_window->height()); };
+      QObject::connect(parent_window, &QWindow::widthChanged, player, follow);
+      QObject::connect(parent_window, &QWindow::heightChanged, player, follow);
+    }
     if (!player->Start()) {
       delete player;
       return false;

@@ -1,0 +1,60 @@
+// The manager's entry: its folders, its command line, then the preview
+// inside a host window or the manager's own window.
+#include "platform/Platform_Display.h"
+#include "platform/Platform_Files.h"
+#include "platform/Platform_Messages.h"
+#include "platform/Platform_Process.h"
+#include "saverdeck/Deck_Startup.h"
+#include "saverdeck/Flash_Launch_Unit.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The data folders exist, and the stub folder offers the movies shipped
+// beside the program (Manager/stub/) where the user's folder lacks them.
+void Offer_Shipped_Data(const Deck_Folders& folders) {
+  for (const std::string* folder : {&folders.Stub_Path, &folders.Txt_Path, &folders.Screens_Path})
+    if (!Make_Folders(*folder)) std::fprintf(stderr, "saverdeck: cannot make the folder %s\n", folder->c_str());
+  Offer_Installed_Files(Executable_Folder() + "Manager/stub/", folders.Stub_Path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const Deck_Command_Line line = Parse_Deck_Command_Line(args);
+  const Deck_Folders folders = Derive_Deck_Folders(Read_Install_Path(), Default_Install_Path());
+  if (line.Mode == Deck_Mode::Preview && !line.Host_Given) {
+    std::fprintf(stderr, "saverdeck: the preview needs the decimal number of its host window as the second argument%s\n",
+                 line.Host_Text.empty() ? "" : (", not \"" + line.Host_Text + "\"").c_str());
+    return 2;
+  }
+  auto display = Make_Qt_Display(argc, argv, Deck_Application_Title);
+  if (!display) {
+    std::fprintf(stderr, "saverdeck: no display to draw on\n");
+    return 1;
+  }
+  Desktop_Use(std::move(display));
+  Desktop().Show_Cursor(true);
+  // SIGTERM and SIGINT end the run at the next message; a watcher ends it
+  // when the GUI thread does not get there in time.
+  Signals_Catch_Termination([](int) { Post_Quit_Message(0); }, [] { _exit(0); });
+  Desktop().Set_Parent_Lost_Fallback([] { _exit(0); });
+  Offer_Shipped_Data(folders);
+
+  if (line.Mode == Deck_Mode::Preview) {
+    if (line.Host_Window > std::numeric_limits<Window_Handle>::max()) {
+      std::fprintf(stderr, "saverdeck: the preview's host %s is not a window\n", line.Host_Text.c_str());
+      return 2;
+    }
+    return Run_Preview(static_cast<Window_Handle>(line.Host_Window), folders.Stub_Path + "nightish.swf");
+  }
+  std::fprintf(stderr, "saverdeck: this build has the preview only (saverdeck /p WINDOW); the manager's window comes next\n");
+  return 1;
+}

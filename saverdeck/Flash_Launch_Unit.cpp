@@ -1,0 +1,40 @@
+#include "saverdeck/Flash_Launch_Unit.h"
+
+#include "platform/Platform_Display.h"
+#include "platform/Platform_Messages.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+int Run_Preview(Window_Handle host, const std::string& movie_file) {
+  int width = 0, height = 0;
+  if (!Desktop().Window_Size(host, width, height)) {
+    std::fprintf(stderr, "saverdeck: the preview's host %d is not a window\n", host);
+    return 2;
+  }
+  bool preview_stop = false;
+  const Window_Handle child =
+      Desktop().Create_Child_Window(host, "Module Preview Window", width, height, [&](const Window_Message& m) -> intptr_t {
+        if (m.Message == WM_DESTROY || m.Message == WM_CLOSE || m.Message == WM_QUIT) {
+          preview_stop = true;
+          return 0;
+        }
+        return Default_Window_Proc(m);
+      });
+  if (child == 0) {
+    std::fprintf(stderr, "saverdeck: no window can be made inside the preview's host %d\n", host);
+    return 2;
+  }
+  Desktop().Show_Window(child, true);
+  std::ifstream in(movie_file, std::ios::binary);
+  const std::vector<uint8_t> movie{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // Without its movie the preview stays dark, and still ends with its host.
+  if (movie.empty() || !Desktop().Play_Movie(child, movie, 0, 0, width, height))
+    std::fprintf(stderr, "saverdeck: the preview movie %s cannot be played\n", movie_file.c_str());
+  Window_Message m;
+  while (!preview_stop && Get_Message(m)) Dispatch_Message(m);
+  if (!preview_stop) Desktop().Destroy_Window(child);
+  return 0;
+}
