@@ -219,7 +219,15 @@ Deck_Geometry Deck_Make_Geometry() {
     out_seed[i] = g.Material[i] == Deck_Material::Outside;
     in_seed[i] = g.Material[i] == Deck_Material::Hole || g.Material[i] == Deck_Material::Screen;
   }
-  g.Out_Distance = Deck_Distance(out_seed, Deck_W2, Deck_H2, 1.0f / Deck_S);
+  // The window's edge is outside too: the outline runs along it at the top
+  // and the left, and those edges need their bevel like the others.
+  std::vector<uint8_t> framed(static_cast<size_t>(Deck_W2 + 2) * (Deck_H2 + 2), 1);
+  for (int j = 0; j < Deck_H2; ++j)
+    for (int i = 0; i < Deck_W2; ++i) framed[static_cast<size_t>(j + 1) * (Deck_W2 + 2) + static_cast<size_t>(i + 1)] = out_seed[g.At(i, j)];
+  const std::vector<float> framed_distance = Deck_Distance(framed, Deck_W2 + 2, Deck_H2 + 2, 1.0f / Deck_S);
+  g.Out_Distance.assign(count, 0.0f);
+  for (int j = 0; j < Deck_H2; ++j)
+    for (int i = 0; i < Deck_W2; ++i) g.Out_Distance[g.At(i, j)] = framed_distance[static_cast<size_t>(j + 1) * (Deck_W2 + 2) + static_cast<size_t>(i + 1)];
   g.In_Distance = Deck_Distance(in_seed, Deck_W2, Deck_H2, 1.0f / Deck_S);
   return g;
 }
@@ -409,8 +417,10 @@ Deck_Surface Deck_Surface_At(const Deck_Geometry& g, int i, int j, Deck_Variants
   }
   // Bevels on both edges: a wider rounded one outside, a tighter one inside.
   float h = 3.2f * std::min(Deck_Profile(d_out, 5.0f), Deck_Profile(d_in, 3.5f));
-  // A raised inner plate where the band is wide enough.
-  h += 0.9f * Deck_Profile(std::min(d_out - 9.0f, d_in - 14.0f), 1.5f) * (std::min(d_out - 9.0f, d_in - 14.0f) > 0.0f ? 1.0f : 0.0f);
+  // A raised inner plate where the outer band is wide enough (not in the
+  // corners of the shapes inside the window, far from the outline).
+  const float plate = std::min(d_out - 9.0f, d_in - 14.0f);
+  if (plate > 0.0f && d_out < 60.0f) h += 0.9f * Deck_Profile(plate, 1.5f);
   // The neon groove along the inner edge, where the band has room for it.
   const float room = Smoothstep(6.0f, 9.0f, d_out);
   const float groove = d_in - Deck_Groove;
