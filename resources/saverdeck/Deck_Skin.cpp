@@ -38,7 +38,7 @@ constexpr Deck_Rect Deck_Bottom{100, 517, 638, 37};
 constexpr Deck_Rect Deck_Ball_Panel{320, 76, 92, 113};
 constexpr Deck_Rect Deck_Ball{341, 81, 50, 50};
 constexpr Deck_Rect Deck_Exit{708, 38, 35, 28};
-constexpr Deck_Rect Deck_Logo{64, 411, 120, 90};
+constexpr Deck_Rect Deck_Logo{64, 411, 120, 94};  // 94 high: the layout puts it 12 above the bottom piece, at 411
 
 // Shapes inside the outline, window pixels.
 constexpr float Deck_Ball_X = 366.0f, Deck_Ball_Y = 106.0f; // ball centre

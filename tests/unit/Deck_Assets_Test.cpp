@@ -195,7 +195,7 @@ std::vector<Piece_Case> Piece_Cases() {
       {"Title_Left_Image_bottom", 32, 372, 73, 174}, {"Title_Right_Image_bottom", 738, 321, 52, 233},
       {"Title_Botom_Image", 100, 517, 638, 37},     {"Title_Ball_Panel_Image_Middle", 320, 76, 92, 113},
       {"Ball_Shato", 341, 81, 50, 50},              {"Exit_Image_active", 708, 38, 35, 28},
-      {"Exit_Image_passive", 708, 38, 35, 28},      {"Main_Logo_Image", 64, 411, 120, 90},
+      {"Exit_Image_passive", 708, 38, 35, 28},      {"Main_Logo_Image", 64, 411, 120, 94},
   };
   for (int k = 1; k <= 7; ++k) {
     cases.push_back({"Title_Left_Image_top_" + Two_Digits(k), 0, 0, 105, 372});
