@@ -4,6 +4,7 @@
 #include "platform/Platform_Files.h"
 #include "platform/Platform_Messages.h"
 #include "platform/Platform_Process.h"
+#include "saverdeck/AdjustmentUnit.h"
 #include "saverdeck/Deck_Startup.h"
 #include "saverdeck/Flash_Launch_Unit.h"
 
@@ -55,6 +56,14 @@ int main(int argc, char** argv) {
     }
     return Run_Preview(static_cast<Window_Handle>(line.Host_Window), folders.Stub_Path + "nightish.swf");
   }
-  std::fprintf(stderr, "saverdeck: this build has the preview only (saverdeck /p WINDOW); the manager's window comes next\n");
-  return 1;
+  TAdjustment_Form form;
+  std::string error;
+  if (!form.FormCreate(Executable_Folder() + "Manager/saverdeck.res", &error)) {
+    Show_Message_Box(error, "Error", Box_Icon::Error);
+    return 1;
+  }
+  form.FormShow();
+  Window_Message m;
+  while (Get_Message(m)) Dispatch_Message(m);
+  return 0;
 }

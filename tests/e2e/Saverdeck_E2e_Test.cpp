@@ -1,5 +1,6 @@
 // The manager from its command line under an Xvfb server of the test's own:
-// the preview plays its movie inside a window made by the test and ends
+// its window grows to full size in the shape of its outline and closes on
+// Esc; the preview plays its movie inside a window made by the test and ends
 // within a second of that window going; a preview without a usable host
 // ends at once with a message and exit code 2.
 #include "E2e_Support.h"
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,38 @@ protected:
 
     static std::string Output(Child_Process& deck) { return "stdout:\n" + deck.Stdout() + "stderr:\n" + deck.Stderr(); }
 };
+
+TEST_F(Saverdeck, The_Window_Grows_To_Its_Full_Size_In_The_Shape_Of_Its_Outline_And_Esc_Closes_It) {
+    auto deck = Start({});
+    std::optional<Window> window;
+    Window_Rect where;
+    // The opening animation ends at 789 x 554.
+    EXPECT_TRUE(Wait_Until(
+        [&] {
+            auto found = Find_Windows_By_Name(X, "Tarvik RovoduRazoze ZIZEZIV", true);
+            if (found.empty()) return !deck->Running();
+            window = found.front();
+            where = Window_Geometry(X, *window);
+            return where.Width == 789 && where.Height == 554;
+        },
+        Show_Ms))
+        << Output(*deck);
+    ASSERT_TRUE(window && deck->Running()) << Output(*deck);
+    // Outside the outline the desktop shows (the server's black root); inside, the skin.
+    const Rgb_Image screen = Capture_Window(X, DefaultRootWindow(X));
+    auto pixel = [&](int x, int y) {
+        const size_t i = (static_cast<size_t>(where.Y + y) * screen.Width + where.X + x) * 3;
+        return uint32_t{screen.Rgb[i]} << 16 | uint32_t{screen.Rgb[i + 1]} << 8 | screen.Rgb[i + 2];
+    };
+    EXPECT_EQ(pixel(2, 2), 0u) << "the rounded top-left corner is cut away";
+    EXPECT_EQ(pixel(786, 2), 0u) << "the top-right corner is cut away";
+    EXPECT_NE(pixel(20, 200), 0u) << "the left column's skin";
+    EXPECT_NE(pixel(600, 300), 0u) << "the background inside the frame";
+    Focus_Window(Server, *window);
+    Send_Key(Server, "Escape");
+    ASSERT_TRUE(deck->Wait_Exit(End_Ms)) << Output(*deck);
+    EXPECT_EQ(deck->Exit_Code(), 0) << Output(*deck);
+}
 
 TEST_F(Saverdeck, Preview_Plays_In_The_Host_Window_And_Ends_When_It_Goes) {
     Window host = Create_Test_Window(X, 100, 100, 320, 240, White, "e2e preview host");
