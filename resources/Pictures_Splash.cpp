@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/Bmp_Writer.h"
 #include "resources/Pictures_Canvas.h"
 #include "resources/Pictures_Text.h"
 
@@ -318,41 +319,7 @@ Picture_Canvas Splash_Maker_Type(int width, int height, float em, uint64_t seed_
 Jpeg_Picture Splash_Tarvik_Label() { return Canvas_To_Picture(Splash_Maker_Type(300, 60, 44.0f, 0x7a41u)); }
 
 std::vector<uint8_t> Splash_Logo_Bitmap() {
-  const Jpeg_Picture picture = Canvas_To_Picture(Splash_Maker_Type(120, 60, 30.0f, 0x10601u));
-  const uint32_t row_bytes = (static_cast<uint32_t>(picture.Width) * 3u + 3u) & ~3u;
-  const uint32_t pixel_bytes = row_bytes * static_cast<uint32_t>(picture.Height);
-  std::vector<uint8_t> bmp(54 + pixel_bytes, 0);
-  auto put16 = [&](size_t at, uint32_t v) {
-    bmp[at] = static_cast<uint8_t>(v);
-    bmp[at + 1] = static_cast<uint8_t>(v >> 8);
-  };
-  auto put32 = [&](size_t at, uint32_t v) {
-    put16(at, v & 0xFFFFu);
-    put16(at + 2, v >> 16);
-  };
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  put32(2, static_cast<uint32_t>(bmp.size()));
-  put32(10, 54);                                      // pixel data offset
-  put32(14, 40);                                      // BITMAPINFOHEADER
-  put32(18, static_cast<uint32_t>(picture.Width));
-  put32(22, static_cast<uint32_t>(picture.Height));   // positive: rows bottom-up
-  put16(26, 1);                                       // planes
-  put16(28, 24);                                      // bits per pixel
-  put32(30, 0);                                       // no compression
-  put32(34, pixel_bytes);
-  put32(38, 2835);                                    // 72 dots per inch
-  put32(42, 2835);
-  for (int y = 0; y < picture.Height; ++y) {
-    uint8_t* row = bmp.data() + 54 + static_cast<size_t>(picture.Height - 1 - y) * row_bytes;
-    for (int x = 0; x < picture.Width; ++x) {
-      const uint8_t* p = picture.Pixel(x, y);
-      row[x * 3 + 0] = p[2];
-      row[x * 3 + 1] = p[1];
-      row[x * 3 + 2] = p[0];
-    }
-  }
-  return bmp;
+  return Bmp_Encode_24(Canvas_To_Picture(Splash_Maker_Type(120, 60, 30.0f, 0x10601u)));
 }
 
 Jpeg_Picture Splash_Logo_Old() {
