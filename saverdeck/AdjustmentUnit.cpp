@@ -97,15 +97,15 @@ bool TAdjustment_Form::FormCreate(const std::string& resource_file, std::string*
   };
   const std::string nn_left = Two_Digits(static_cast<uint8_t>(1 + pick(7)));
   const std::string nn_right = Two_Digits(static_cast<uint8_t>(1 + pick(7)));
-  Piece left_top, top, left_middle, left_bottom, right_top, right_bottom, bottom;
+  Piece left_top, top, left_middle, left_bottom, right_top, right_bottom, bottom, ball_panel, ball, logo;
   if (!picture("Title_Left_Image_top_" + nn_left, false, left_top) || !picture("Title_Top_Image", false, top) ||
       !picture("Title_Left_Image_Middle", false, left_middle) ||
       !picture("Title_Left_Image_bottom", false, left_bottom) ||
       !picture("Title_Right_Image_top_" + nn_right, false, right_top) ||
       !picture("Title_Right_Image_bottom", false, right_bottom) || !picture("Title_Botom_Image", false, bottom) ||
-      !picture("Title_Ball_Panel_Image_Middle", false, Ball_Hide_Panel_) || !picture("Ball_Shato", true, Ball_Shato_) ||
+      !picture("Title_Ball_Panel_Image_Middle", false, ball_panel) || !picture("Ball_Shato", true, ball) ||
       !picture("Exit_Image_active", false, Exit_Normal_) || !picture("Exit_Image_passive", false, Exit_Hover_) ||
-      !picture("Main_Logo_Image", false, Logo_))
+      !picture("Main_Logo_Image", false, logo))
     return false;
 
   auto size_of = [](const Piece& p) { return Deck_Size{p.Image.width(), p.Image.height()}; };
@@ -118,7 +118,7 @@ bool TAdjustment_Form::FormCreate(const std::string& resource_file, std::string*
   sizes.Right_Image_bottom = size_of(right_bottom);
   sizes.Bottom_Image = size_of(bottom);
   sizes.Top_Exit_Image = size_of(Exit_Normal_);
-  sizes.Main_Logo_Image = size_of(Logo_);
+  sizes.Main_Logo_Image = size_of(logo);
   sizes.Page_Control = {325, 436};
   sizes.Panel_Controls = {241, 77};
   Places_ = Lay_Out_Skin(sizes);
@@ -131,13 +131,12 @@ bool TAdjustment_Form::FormCreate(const std::string& resource_file, std::string*
   right_bottom.At = at(Places_.Right_Image_bottom);
   bottom.At = at(Places_.Bottom_Image);
   Exit_Normal_.At = Exit_Hover_.At = at(Places_.Top_Exit_Image);
-  Logo_.At = at(Places_.Main_Logo_Image);
-  Ball_Hide_Panel_.At = at(Places_.Ball_Hide_Panel_Image);
-  Ball_Shato_.At = at(Places_.Ball_Shato_Image);
+  logo.At = at(Places_.Main_Logo_Image);
+  ball_panel.At = at(Places_.Ball_Hide_Panel_Image);
+  ball.At = at(Places_.Ball_Shato_Image);
   // The stacking: the ball at the back, the top piece and the ball's panel
   // in front of the others, the exit control in front of all.
-  Back_Pieces_ = {Ball_Shato_, left_top, left_middle, left_bottom, right_top, right_bottom, bottom, Logo_, top,
-                  Ball_Hide_Panel_};
+  Back_Pieces_ = {ball, left_top, left_middle, left_bottom, right_top, right_bottom, bottom, logo, top, ball_panel};
 
   Bevel_End_ = Scheme_Colours[pick(5)];
   Group_End_ = Scheme_Colours[pick(5)];

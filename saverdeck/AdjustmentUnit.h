@@ -62,8 +62,9 @@ class TAdjustment_Form : public QWidget {
   std::vector<Outline_Point> App_Outline_, TVOut_Outline_;
   Skin_Places Places_;
   std::vector<Piece> Back_Pieces_;  // drawn in this order under the exit control
-  Piece Ball_Shato_, Ball_Hide_Panel_, Exit_Normal_, Exit_Hover_, Logo_;
-  QColor Bevel_End_, Group_End_;
+  Piece Exit_Normal_, Exit_Hover_;
+  QColor Bevel_End_;  // the background gradient's end colour
+  QColor Group_End_;  // the group boxes' gradient end colour (the pages inside the frame)
   bool Exit_Hover = true;           // the pointer was last seen over the exit control
   bool Exit_Active_Front = false;   // the exit control shows its hover look
   Grow_State Grow_;
