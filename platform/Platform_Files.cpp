@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -95,6 +96,44 @@ bool Make_Folders(const std::string& folder) {
 bool File_Exists(const std::string& path) {
   std::error_code ec;
   return fs::exists(path, ec);
+}
+
+std::optional<std::string> Read_File_Capped(const std::string& path, size_t max_bytes, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::optional<std::string> {
+    if (error) *error = path + ": " + why;
+    return std::nullopt;
+  };
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(std::strerror(errno));
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return fail("not a regular file");
+  }
+  if (static_cast<uint64_t>(info.st_size) > max_bytes) {
+    close(fd);
+    return fail("larger than " + std::to_string(max_bytes) + " bytes");
+  }
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int why = errno;
+      close(fd);
+      return fail(std::strerror(why));
+    }
+    if (n == 0) break;
+    // A file that grows while it is read is held to the cap all the same.
+    if (bytes.size() + static_cast<size_t>(n) > max_bytes) {
+      close(fd);
+      return fail("larger than " + std::to_string(max_bytes) + " bytes");
+    }
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return bytes;
 }
 
 std::string Process_Temp_Folder() {

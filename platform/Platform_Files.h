@@ -6,6 +6,8 @@
 // from the parent watcher.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +25,10 @@ bool Folder_Is_Writable(const std::string& folder);
 // Creates a folder and its parents. False when it does not exist afterwards.
 bool Make_Folders(const std::string& folder);
 bool File_Exists(const std::string& path);
+// The bytes of a regular file of at most `max_bytes`; std::nullopt with
+// *error (if given) saying why when it is missing, unreadable, not a
+// regular file or larger.
+std::optional<std::string> Read_File_Capped(const std::string& path, size_t max_bytes, std::string* error);
 
 // A folder of this process alone (files a run writes and deletes again, so
 // that several runs at once never share them), made on first use under the

@@ -2,6 +2,7 @@
 // context each, a watcher for foreign parent windows, and the desktop
 // services (message boxes, cursor, browser, movie control, text drawing).
 #include "platform/Platform_Display.h"
+#include "platform/Movie_Widget.h"
 #include "platform/Platform_Keys.h"
 #include "platform/Platform_Process.h"
 
@@ -144,12 +145,7 @@ class Movie_Window : public QRasterWindow {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.fillRect(QRect(QPoint(0, 0), size()), Qt::black);
-    QImage frame = Movie_.currentImage();
-    if (frame.isNull()) return;
-    QSize fitted = frame.size().scaled(size(), Qt::KeepAspectRatio);
-    QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
-    p.drawImage(target, frame);
+    Paint_Movie_Frame(p, size(), Movie_.currentImage(), Movie_Scale::Show_All);
   }
 
  private:

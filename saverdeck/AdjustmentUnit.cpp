@@ -5,10 +5,25 @@
 #include "platform/Platform_Messages.h"
 #include "platform/Resource_Module.h"
 #include "saverdeck/Catalogue_Names.h"
-#include "saverdeck/Deck_Startup.h"
+#include "saverdeck/Deck_Pictures.h"
+#include "saverdeck/Deck_Sys_Info.h"
+#include "saverdeck/Deck_Widgets.h"
+#include "platform/Movie_Widget.h"
+#include "platform/Platform_System_Info.h"
 
+#include <QApplication>
+#include <QDate>
+#include <QDateEdit>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolTip>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,6 +32,9 @@
 #include <QRegion>
 #include <QScreen>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 namespace {
@@ -55,12 +73,46 @@ QImage Keyed_Image(const Pixel_Picture& picture, uint32_t key, bool bottom_left_
   return image;
 }
 
+// The list's thumbnails, pixels.
+constexpr int Thumb_Width = 200, Thumb_Height = 160;
+// The order button stays disabled this long after a click, milliseconds.
+constexpr int Order_Pause_Ms = 1500;
+// The second help page opens this long after the first, milliseconds.
+constexpr int Help_Pause_Ms = 300;
+const char* const Empty_Catalogue_Line =
+    "No screensavers are listed yet. Press \"Get Update\" to fetch the catalogue from the server.";
+
+QImage Image_Of(const Pixel_Picture& picture) {
+  const QImage::Format format = picture.Bits_Per_Pixel == 32 ? QImage::Format_ARGB32 : QImage::Format_BGR888;
+  return QImage(picture.Pixels.data(), picture.Width, picture.Height, picture.Row_Bytes(), format).copy();
+}
+
+// What stands in for a screenshot that cannot be read: a dark screen with a
+// note, so the entry is still listed and can be chosen.
+QImage Placeholder_Image(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  QPainter p(&image);
+  QLinearGradient glass(0, 0, 0, height);
+  glass.setColorAt(0, QColor(28, 40, 60));
+  glass.setColorAt(1, QColor(8, 12, 20));
+  p.fillRect(image.rect(), glass);
+  p.setPen(QPen(QColor(90, 130, 180), 2));
+  p.drawRect(image.rect().adjusted(8, 8, -9, -9));
+  QFont font("DejaVu Sans");
+  font.setPixelSize(14);
+  p.setFont(font);
+  p.setPen(QColor(160, 196, 236));
+  p.drawText(image.rect(), Qt::AlignCenter, "no screenshot");
+  return image;
+}
+
 }  // namespace
 
 TAdjustment_Form::TAdjustment_Form() = default;
 TAdjustment_Form::~TAdjustment_Form() = default;
 
-bool TAdjustment_Form::FormCreate(const std::string& resource_file, std::string* error) {
+bool TAdjustment_Form::FormCreate(const std::string& resource_file, const Deck_Folders& folders, std::string* error) {
+  Folders_ = folders;
   std::string why;
   Resources_ = Resource_Module::Open(resource_file, &why);
   if (!Resources_) {
@@ -119,8 +171,8 @@ bool TAdjustment_Form::FormCreate(const std::string& resource_file, std::string*
   sizes.Bottom_Image = size_of(bottom);
   sizes.Top_Exit_Image = size_of(Exit_Normal_);
   sizes.Main_Logo_Image = size_of(logo);
-  sizes.Page_Control = {325, 436};
-  sizes.Panel_Controls = {241, 77};
+  sizes.Page_Control = Page_Control_Size;
+  sizes.Panel_Controls = Panel_Controls_Size;
   Places_ = Lay_Out_Skin(sizes);
   auto at = [](const Deck_Place& p) { return QPoint(p.Left, p.Top); };
   left_top.At = at(Places_.Left_Image_top);
@@ -140,6 +192,9 @@ bool TAdjustment_Form::FormCreate(const std::string& resource_file, std::string*
 
   Bevel_End_ = Scheme_Colours[pick(5)];
   Group_End_ = Scheme_Colours[pick(5)];
+  Controls_ = Build_Deck_Controls(this, Places_, Group_End_);
+  Connect_Controls();
+  Fill_List();
 
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setWindowTitle(QString::fromUtf8(Deck_Application_Title));
@@ -171,6 +226,7 @@ void TAdjustment_Form::Grow_Window_Idle() {
   if (done) {
     Grow_Timer_.stop();
     update();
+    Reveal_Content();
   }
 }
 
@@ -192,6 +248,14 @@ void TAdjustment_Form::paintEvent(QPaintEvent*) {
   glass.setColorAt(0, QColor(10, 16, 30));
   glass.setColorAt(1, QColor(4, 6, 12));
   p.fillPath(screen, glass);
+  if (!Main_TVOut_Image.isNull()) {
+    p.save();
+    p.setClipPath(screen);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRect(Places_.Main_TVOut_Panel.Left, Places_.Main_TVOut_Panel.Top, TVOut_Size.Width, TVOut_Size.Height),
+                Main_TVOut_Image);
+    p.restore();
+  }
   for (const Piece& piece : Back_Pieces_) p.drawImage(piece.At, piece.Image);
   p.drawImage(Exit_Normal_.At, Exit_Active_Front ? Exit_Hover_.Image : Exit_Normal_.Image);
   // The slogan along the bottom piece.
@@ -232,14 +296,188 @@ void TAdjustment_Form::mouseMoveEvent(QMouseEvent* event) {
 
 void TAdjustment_Form::mouseReleaseEvent(QMouseEvent*) { Dragging_ = false; }
 
-void TAdjustment_Form::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) Help_BitBtnClick();
-  if (event->key() == Qt::Key_Escape) Close_BitBtnClick();
+bool TAdjustment_Form::event(QEvent* event) {
+  // The TV-out panel's hint, over the panel's own shape.
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QPolygon panel =
+        Polygon_Of(TVOut_Outline_, QPoint(Places_.Main_TVOut_Panel.Left, Places_.Main_TVOut_Panel.Top));
+    if (panel.containsPoint(help->pos(), Qt::WindingFill))
+      QToolTip::showText(help->globalPos(), QString::fromUtf8(TVOut_Hint), this);
+    else
+      QToolTip::hideText();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+bool TAdjustment_Form::eventFilter(QObject* watched, QEvent* event) {
+  // A click on the list's empty area leaves no entry selected.
+  if (event->type() == QEvent::MouseButtonRelease && Controls_.My_List_View &&
+      watched == Controls_.My_List_View->viewport()) {
+    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    if (!Controls_.My_List_View->itemAt(at)) {
+      Controls_.My_List_View->clearSelection();
+      My_List_ViewClick();
+    }
+    return false;
+  }
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget->window() != this) return false;
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  if (key == Qt::Key_F1) Help_BitBtnClick();
+  if (key == Qt::Key_Escape) Close_BitBtnClick();
+  return key == Qt::Key_F1 || key == Qt::Key_Escape;
+}
+
+void TAdjustment_Form::Connect_Controls() {
+  // Keys reach the window whichever of its controls has the focus.
+  qApp->installEventFilter(this);
+  Deck_Controls& c = Controls_;
+  // Only a click runs the list's handler; moving the selection by keys does
+  // not. A click on the list's empty area is seen by eventFilter.
+  QObject::connect(c.My_List_View, &QListWidget::itemClicked, this, [this](QListWidgetItem*) { My_List_ViewClick(); });
+  for (int k = 0; k < 3; ++k)
+    QObject::connect(c.RadioButton[k], &QRadioButton::clicked, this, [this, k] { RadioButtonClick(k + 1); });
+  QObject::connect(c.Page_Control, &QTabWidget::currentChanged, this, [this](int) { Page_ControlChange(); });
+  QObject::connect(c.BitBtn_ORDER, &QPushButton::clicked, this, [this] { BitBtn_ORDERClick(); });
+  QObject::connect(c.Help_BitBtn, &QPushButton::clicked, this, [this] { Help_BitBtnClick(); });
+  QObject::connect(c.Close_BitBtn, &QPushButton::clicked, this, [this] { Close_BitBtnClick(); });
+  // The transfers come with the network: until then their buttons wait.
+  c.BitBtn_DOWNLOAD->setEnabled(false);
+  c.BitBtn_Get_Update->setEnabled(false);
+}
+
+const Catalogue_Entry* TAdjustment_Form::Selected() const {
+  for (const Catalogue_Entry& entry : Catalogue_.Entries)
+    if (entry.Number == Selected_Entry) return &entry;
+  return nullptr;
+}
+
+void TAdjustment_Form::Fill_List() {
+  std::vector<std::string> refused;
+  Catalogue_ = Read_Catalogue(Folders_.Data_Path + "global.xml", &refused);
+  for (const std::string& line : refused) std::fprintf(stderr, "saverdeck: %s\n", line.c_str());
+  QListWidget* list = Controls_.My_List_View;
+  list->clear();
+  Selected_Entry = 0;
+  std::mt19937 random(std::random_device{}());
+  for (size_t i = 0; i < Catalogue_.Entries.size(); ++i) {
+    const Catalogue_Entry& entry = Catalogue_.Entries[i];
+    // The thumbnail shows one of the entry's three screenshots, drawn at random.
+    const int r = 1 + static_cast<int>(random() % 3);
+    std::string why;
+    QImage thumbnail;
+    if (auto picture = Load_Screenshot(Screenshot_File(Folders_.Screens_Path, entry.Head, r), &why)) {
+      thumbnail = Image_Of(Shrink_Bitmap(Thumb_Width, Thumb_Height, *picture));
+    } else {
+      std::fprintf(stderr, "saverdeck: entry %d (%s) has no thumbnail: %s\n", entry.Number, entry.Head.c_str(),
+                   why.c_str());
+      thumbnail = Placeholder_Image(Thumb_Width, Thumb_Height);
+    }
+    auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(thumbnail)), QString::fromStdString(entry.Head));
+    item->setData(Qt::UserRole, entry.Number);
+    list->addItem(item);
+  }
+  Controls_.Label_Year->setText(QString::fromStdString("www.tarvik-screensavers.example   \u00A9 " +
+                                                       Catalogue_.Label_Year));
+  // An empty catalogue says how to get one rather than showing nothing.
+  if (Catalogue_.Entries.empty()) Controls_.Memo_Description->setPlainText(QString::fromUtf8(Empty_Catalogue_Line));
+}
+
+void TAdjustment_Form::My_List_ViewClick() {
+  const QList<QListWidgetItem*> chosen = Controls_.My_List_View->selectedItems();
+  Selected_Entry = chosen.isEmpty() ? 0 : chosen.front()->data(Qt::UserRole).toInt();
+  const Catalogue_Entry* entry = Selected();
+  if (!entry) return;
+  std::string why;
+  const auto text = Read_Description(Description_File(Folders_.Txt_Path, entry->Head), &why);
+  if (!text) std::fprintf(stderr, "saverdeck: entry %d (%s) has no description: %s\n", entry->Number,
+                          entry->Head.c_str(), why.c_str());
+  Controls_.Memo_Description->setPlainText(text ? QString::fromUtf8(*text) : QString());
+  Controls_.RadioButton[0]->setChecked(true);
+  RadioButtonClick(1);
+}
+
+void TAdjustment_Form::RadioButtonClick(int k) {
+  const Catalogue_Entry* entry = Selected();
+  if (!entry) return;
+  std::string why;
+  if (auto picture = Load_Screenshot(Screenshot_File(Folders_.Screens_Path, entry->Head, k), &why)) {
+    Main_TVOut_Image = Image_Of(*picture);
+  } else {
+    std::fprintf(stderr, "saverdeck: entry %d (%s) has no screenshot %d: %s\n", entry->Number, entry->Head.c_str(), k,
+                 why.c_str());
+    Main_TVOut_Image = Placeholder_Image(TVOut_Size.Width, TVOut_Size.Height);
+  }
+  update(Places_.Main_TVOut_Panel.Left, Places_.Main_TVOut_Panel.Top, TVOut_Size.Width, TVOut_Size.Height);
+}
+
+void TAdjustment_Form::Reveal_Content() {
+  Deck_Controls& c = Controls_;
+  c.Page_Control->setCurrentIndex(0);
+  c.Page_Control->show();
+  if (const int count = c.My_List_View->count(); count > 0) {
+    std::mt19937 random(std::random_device{}());
+    QListWidgetItem* item = c.My_List_View->item(static_cast<int>(random() % static_cast<unsigned>(count)));
+    c.My_List_View->setCurrentItem(item);
+    c.My_List_View->scrollToItem(item);
+    My_List_ViewClick();
+  }
+  c.Close_BitBtn->setFocus();
+}
+
+void TAdjustment_Form::Page_ControlChange() {
+  Deck_Controls& c = Controls_;
+  QWidget* shown = c.Page_Control->currentWidget();
+  if (Sys_Info_Pending && shown == c.TabSheet_Info) {
+    Sys_Info_Pending = false;
+    c.Page_Control->repaint();
+    auto* clock = new Live_Clock(c.Panel_Flash_Clock);
+    clock->setGeometry(0, 0, c.Panel_Flash_Clock->width(), c.Panel_Flash_Clock->height());
+    clock->show();
+    c.DateTimePicker1->setDate(QDate::currentDate());
+    c.Label_VideoCardMemo->setText(QString::fromStdString(Megabytes_Label(Video_Memory_Bytes())));
+    c.Label_Mashine_CPU_speed->setText(QString::number(static_cast<int64_t>(Measure_CPU_MHz())) + " MHz");
+    const Memory_Figures memory = Read_Memory_Figures();
+    c.Label_RAM_Load->setText(QString::number(memory.Load_Percent) + "%");
+    c.Label_RAM_Total->setText(QString::fromStdString(Megabytes_Label(memory.Total_Bytes)));
+    c.Page_Control->repaint();
+  }
+  if (About_Pending && shown == c.TabSheet_About) {
+    About_Pending = false;
+    c.Page_Control->repaint();
+    const std::string file = Folders_.Stub_Path + "nightish.swf";
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> movie{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto* player = new Movie_Widget(c.Panel_Flash_About, movie, Movie_Scale::Exact_Fit);
+    player->setGeometry(0, 0, c.Panel_Flash_About->width(), c.Panel_Flash_About->height());
+    // Without its movie the panel stays dark.
+    if (movie.empty() || !player->Play())
+      std::fprintf(stderr, "saverdeck: the movie %s cannot be played\n", file.c_str());
+    player->show();
+  }
+}
+
+void TAdjustment_Form::BitBtn_ORDERClick() {
+  const Catalogue_Entry* entry = Selected();
+  if (!entry) return;
+  QPushButton* order = Controls_.BitBtn_ORDER;
+  order->setEnabled(false);
+  Desktop().Open_Url(Order_Address(entry->Id, entry->Head));
+  QTimer::singleShot(Order_Pause_Ms, order, [order] { order->setEnabled(true); });
 }
 
 void TAdjustment_Form::Help_BitBtnClick() {
+  QPushButton* help = Controls_.Help_BitBtn;
+  if (!help->isEnabled()) return;
+  help->setEnabled(false);
   Desktop().Open_Url(Help_Address_1);
-  QTimer::singleShot(300, this, [] { Desktop().Open_Url(Help_Address_2); });
+  QTimer::singleShot(Help_Pause_Ms, help, [help] {
+    Desktop().Open_Url(Help_Address_2);
+    help->setEnabled(true);
+  });
 }
 
 void TAdjustment_Form::Close_BitBtnClick() { close(); }

@@ -1,16 +1,25 @@
 // AdjustmentUnit: TAdjustment_Form, the manager's main window: a borderless
 // window of 789 x 554 shaped by its outline, framed by skin pieces, grown
 // from 2 x 2 pixels by its opening animation, dragged by its passive parts,
-// closed by its exit control or Esc.
+// closed by its exit control, its CLOSE button or Esc.
+//
+// Inside the frame: the catalogue's entries as thumbnails; a click on one
+// shows its description and its first screenshot on the TV-out panel, whose
+// three channels show its three screenshots. The Sys info and About pages
+// are filled when first shown. ORDER opens the selected entry's order page
+// and Help the maker's two help pages in the desktop's browser.
 //
 // The outlines and skin pieces come from the resource module beside the
-// program (Manager/saverdeck.res). The window's content (the catalogue
-// list and its pages) is laid out inside the frame. Created by the program
-// entry in manager mode; GUI thread.
+// program (Manager/saverdeck.res); the catalogue, descriptions and
+// screenshots from the data folders. Created by the program entry in
+// manager mode; GUI thread.
 #pragma once
 
 #include "platform/Points_Outline.h"
+#include "saverdeck/Deck_Catalogue.h"
+#include "saverdeck/Deck_Controls.h"
 #include "saverdeck/Deck_Frame.h"
+#include "saverdeck/Deck_Startup.h"
 
 #include <QImage>
 #include <QRect>
@@ -27,9 +36,10 @@ class TAdjustment_Form : public QWidget {
  public:
   TAdjustment_Form();
   ~TAdjustment_Form() override;
-  // Loads the outlines and the skin; false with *error set when the
+  // Loads the outlines and the skin, builds the controls and fills the
+  // list from the catalogue in `folders`; false with *error set when the
   // resource module or one of its entries is missing or damaged.
-  bool FormCreate(const std::string& resource_file, std::string* error);
+  bool FormCreate(const std::string& resource_file, const Deck_Folders& folders, std::string* error);
   // Shows the window at its start state and starts the opening animation.
   void FormShow();
 
@@ -38,12 +48,19 @@ class TAdjustment_Form : public QWidget {
   const std::vector<Outline_Point>& TVOut_Outline() const { return TVOut_Outline_; }
   const Skin_Places& Places() const { return Places_; }
 
+  // The list fill: reads the catalogue and makes a thumbnail per entry.
+  void Fill_List();
+  // A click on the list: the selected entry's description and channel 1.
+  void My_List_ViewClick();
+
  protected:
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
+  // F1 and Esc wherever the focus is inside the window.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // Closing the window ends the program's message loop.
   void closeEvent(QCloseEvent* event) override;
 
@@ -54,9 +71,18 @@ class TAdjustment_Form : public QWidget {
   };
   // One step of the opening animation per pass of the event loop.
   void Grow_Window_Idle();
+  // After the animation: the first page, a random entry, the focus on CLOSE.
+  void Reveal_Content();
+  // Channel k (1 .. 3): the selected entry's screenshot k on the TV-out panel.
+  void RadioButtonClick(int k);
+  void Page_ControlChange();
+  void BitBtn_ORDERClick();
   void Close_BitBtnClick();
   void Help_BitBtnClick();
+  void Connect_Controls();
   QRect Exit_Rect() const;
+  // The selected entry, or none.
+  const Catalogue_Entry* Selected() const;
 
   std::unique_ptr<Resource_Module> Resources_;
   std::vector<Outline_Point> App_Outline_, TVOut_Outline_;
@@ -72,4 +98,12 @@ class TAdjustment_Form : public QWidget {
   QTimer Grow_Timer_;
   bool Dragging_ = false;
   QPoint Drag_From_;
+
+  Deck_Folders Folders_;
+  Deck_Controls Controls_;
+  Deck_Catalogue Catalogue_;          // as the last list fill read it
+  int Selected_Entry = 0;             // the entry number (1 .. 255), 0 for none
+  QImage Main_TVOut_Image;            // stretched over the TV-out panel; null shows the dark glass
+  bool Sys_Info_Pending = true;
+  bool About_Pending = true;
 };

@@ -63,5 +63,3 @@ std::string Order_Address(const std::string& id, const std::string& head) {
 }
 
 std::string Megabytes_Label(uint64_t bytes) { return std::to_string(bytes / 1000 / 1000) + " Mb"; }
-
-double Cpu_Mhz_Of(uint64_t counter_advance) { return static_cast<uint32_t>(counter_advance) / 500000.0; }

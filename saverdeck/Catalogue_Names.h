@@ -30,8 +30,6 @@ std::string Order_Address(const std::string& id, const std::string& head);
 extern const char* const Help_Address_1;
 extern const char* const Help_Address_2;
 
-// The Sys info page's figures: bytes as whole megabytes of 1000000 bytes
-// (2147483648 -> "2147 Mb"); the processor clock from the time-stamp
-// counter's advance over 500 ms, taken as 32 bits (1500000000 -> 3000 MHz).
+// The Sys info page's memory figures: bytes as whole megabytes of 1000000
+// bytes (2147483648 -> "2147 Mb").
 std::string Megabytes_Label(uint64_t bytes);
-double Cpu_Mhz_Of(uint64_t counter_advance);

@@ -19,6 +19,10 @@ std::string Value(const Ini_File& ini, const char* section, const std::string& k
 
 }  // namespace
 
+std::optional<std::string> Read_Description(const std::string& path, std::string* why) {
+  return Read_File_Capped(path, Description_Max_Bytes, why);
+}
+
 Deck_Catalogue Read_Catalogue(const std::string& path, std::vector<std::string>* refused) {
   Deck_Catalogue catalogue;
   catalogue.File_Found = File_Exists(path);

@@ -14,7 +14,9 @@
 // file reads as no entries. Read by the main window's list fill; GUI thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,13 @@ struct Deck_Catalogue {
   std::string Label_Year = "2010";
   std::vector<Catalogue_Entry> Entries;  // the usable entries, in number order
 };
+
+// The largest description file read, bytes.
+inline constexpr size_t Description_Max_Bytes = 1u << 20;
+
+// The text of an entry's description file; std::nullopt with *why set when
+// it is missing, unreadable or larger than Description_Max_Bytes.
+std::optional<std::string> Read_Description(const std::string& path, std::string* why);
 
 // Reads the catalogue at `path`. Each entry left out adds a line to
 // *refused (when given) saying which and why.

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   }
   TAdjustment_Form form;
   std::string error;
-  if (!form.FormCreate(Executable_Folder() + "Manager/saverdeck.res", &error)) {
+  if (!form.FormCreate(Executable_Folder() + "Manager/saverdeck.res", folders, &error)) {
     Show_Message_Box(error, "Error", Box_Icon::Error);
     return 1;
   }

@@ -1,6 +1,18 @@
 #include "saverdeck/Deck_Pictures.h"
 
+#include "platform/Jpeg_Decoder.h"
+#include "platform/Platform_Files.h"
+
 #include <cstddef>
+
+std::optional<Pixel_Picture> Load_Screenshot(const std::string& path, std::string* why) {
+  const auto bytes = Read_File_Capped(path, Screenshot_Max_Bytes, why);
+  if (!bytes) return std::nullopt;
+  std::string error;
+  auto picture = Decode_Jpeg(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()), &error);
+  if (!picture && why) *why = path + ": " + error;
+  return picture;
+}
 
 Pixel_Picture Shrink_Bitmap(int32_t width, int32_t height, const Pixel_Picture& source) {
   if (source.Width <= width && source.Height <= height) return source;

@@ -1,10 +1,20 @@
-// Deck_Pictures: the manager's picture operations: the list's thumbnails.
+// Deck_Pictures: the manager's picture operations: reading an entry's
+// screenshot and making the list's thumbnails.
 // Pure functions; GUI thread or any.
 #pragma once
 
 #include "platform/Platform_Picture.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
+
+// The largest screenshot file read, bytes.
+inline constexpr size_t Screenshot_Max_Bytes = 16u << 20;
+
+// The JPEG screenshot at `path`; std::nullopt with *why set when it is
+// missing, larger than Screenshot_Max_Bytes or not a JPEG picture.
+std::optional<Pixel_Picture> Load_Screenshot(const std::string& path, std::string* why);
 
 // A picture larger than width x height in either direction, stretched whole
 // into exactly width x height (nearest pixels; the aspect ratio is not

@@ -183,8 +183,6 @@ TEST(Deck_Pictures, Shrink_Bitmap_Stretches_Large_Pictures_And_Keeps_Small_Ones)
 TEST(Deck_Catalogue, Sys_Info_Figures_And_The_Order_Address) {
   EXPECT_EQ(Megabytes_Label(2147483648ull), "2147 Mb");
   EXPECT_EQ(Megabytes_Label(268435456ull), "268 Mb");
-  EXPECT_EQ(Cpu_Mhz_Of(1500000000ull), 3000.0);
-  EXPECT_EQ(Cpu_Mhz_Of((1ull << 32) + 500000), 1.0) << "the counter's advance is taken as 32 bits";
   const std::string address = Order_Address("4711", "aqua-deck");
   EXPECT_TRUE(address.starts_with("https://"));
   const std::string tail =
