@@ -25,6 +25,29 @@ void Offer_Shipped_Data(const Deck_Folders& folders) {
   Offer_Installed_Files(Executable_Folder() + "Manager/stub/", folders.Stub_Path);
 }
 
+// The manager's window until it closes; 1 when its resources are missing
+// or damaged (after a message box saying so).
+int Run_Manager(const Deck_Folders& folders) {
+  TAdjustment_Form form;
+  std::string error;
+  if (!form.FormCreate(Executable_Folder() + "Manager/saverdeck.res", folders, &error)) {
+    Show_Message_Box(error, "Error", Box_Icon::Error);
+    return 1;
+  }
+  form.FormShow();
+  Window_Message m;
+  while (Get_Message(m)) Dispatch_Message(m);
+  return 0;
+}
+
+// The display goes while the program is whole: left to the exit handlers,
+// the application object would be torn down after parts of the toolkit it
+// calls on.
+int End_Run(int code) {
+  Desktop_Use(nullptr);
+  return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,16 +77,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "saverdeck: the preview's host %s is not a window\n", line.Host_Text.c_str());
       return 2;
     }
-    return Run_Preview(static_cast<Window_Handle>(line.Host_Window), folders.Stub_Path + "nightish.swf");
+    return End_Run(Run_Preview(static_cast<Window_Handle>(line.Host_Window), folders.Stub_Path + "nightish.swf"));
   }
-  TAdjustment_Form form;
-  std::string error;
-  if (!form.FormCreate(Executable_Folder() + "Manager/saverdeck.res", folders, &error)) {
-    Show_Message_Box(error, "Error", Box_Icon::Error);
-    return 1;
-  }
-  form.FormShow();
-  Window_Message m;
-  while (Get_Message(m)) Dispatch_Message(m);
-  return 0;
+  return End_Run(Run_Manager(folders));
 }
