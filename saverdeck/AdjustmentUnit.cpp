@@ -422,7 +422,7 @@ void TAdjustment_Form::Reveal_Content() {
     std::mt19937 random(std::random_device{}());
     QListWidgetItem* item = c.My_List_View->item(static_cast<int>(random() % static_cast<unsigned>(count)));
     c.My_List_View->setCurrentItem(item);
-    c.My_List_View->scrollToItem(item);
+    c.My_List_View->scrollToItem(item, QAbstractItemView::PositionAtTop);
     My_List_ViewClick();
   }
   c.Close_BitBtn->setFocus();

@@ -13,16 +13,9 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
 fi
 
 # No display: a virtual one of our own.
-display=""
-for n in $(seq 70 99); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "run-saver: no free display number" >&2; exit 1; }
-Xvfb "$display" -screen 0 1280x720x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill "$saver_pid" 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
-export DISPLAY=$display LIBGL_ALWAYS_SOFTWARE=1
-for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+. "$top/scripts/virtual-display.sh"
+start_virtual_display 1280x720
+trap 'kill "$saver_pid" 2>/dev/null || true; kill "$virtual_display_pid" 2>/dev/null || true' EXIT
 
 "$saver" "$@" &
 saver_pid=$!

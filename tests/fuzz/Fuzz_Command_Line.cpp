@@ -21,17 +21,6 @@
 
 namespace {
 
-std::vector<std::string> Fuzz_Split_At_Nul(const uint8_t* data, size_t size) {
-  std::vector<std::string> pieces(1);
-  for (size_t i = 0; i < size; ++i) {
-    if (data[i] == 0)
-      pieces.emplace_back();
-    else
-      pieces.back().push_back(static_cast<char>(data[i]));
-  }
-  return pieces;
-}
-
 void Fuzz_Check_Options(const Run_Options& o) {
   Fuzz_Check(!(o.Root || o.Window_Id) || o.Target_Window != 0, "-root and -window-id name a window");
   Fuzz_Check(o.Frames >= 0, "--frames is not negative");

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 struct Fuzz_Folder {
   std::string Path;  // without a trailing "/"
@@ -76,4 +77,16 @@ inline void Fuzz_Write_File(const std::string& path, const uint8_t* data, size_t
 
 inline void Fuzz_Check(bool ok, const char* what) {
   if (!ok) Fuzz_Fail(what);
+}
+
+// The input split into pieces at its NUL bytes (a command line's arguments).
+inline std::vector<std::string> Fuzz_Split_At_Nul(const uint8_t* data, size_t size) {
+  std::vector<std::string> pieces(1);
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] == 0)
+      pieces.emplace_back();
+    else
+      pieces.back().push_back(static_cast<char>(data[i]));
+  }
+  return pieces;
 }

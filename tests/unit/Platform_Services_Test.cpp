@@ -122,6 +122,29 @@ TEST(Atomic_Write, An_Unwritable_Place_Reports_Why) {
   EXPECT_NE(error.find("not-a-folder"), std::string::npos) << error;
 }
 
+TEST(Capped_Read, Reads_A_File_Up_To_Its_Cap_And_Says_Why_It_Reads_Nothing) {
+  Scratch_Folder folder;
+  const std::string path = folder.Path + "/ten.txt";
+  ASSERT_TRUE(Write_File_Atomically(path, "0123456789", nullptr));
+  std::string error;
+  EXPECT_EQ(Read_File_Capped(path, 10, &error), "0123456789");
+  struct Case {
+    std::string Path;
+    size_t Cap;
+    const char* Why;
+  } cases[] = {
+      {path, 9, "larger than 9 bytes"},
+      {folder.Path + "/missing.txt", 100, "No such file"},
+      {folder.Path, 100, "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    error.clear();
+    EXPECT_FALSE(Read_File_Capped(c.Path, c.Cap, &error)) << c.Path;
+    EXPECT_NE(error.find(c.Why), std::string::npos) << error;
+    EXPECT_NE(error.find(c.Path), std::string::npos) << error;
+  }
+}
+
 TEST(Offered_Files, The_User_Folder_Links_Installed_Files_And_Keeps_Its_Own) {
   Scratch_Folder installed, user;
   ASSERT_TRUE(Write_File_Atomically(installed.Path + "/ServiceFullSet.bioTarvik", "lib", nullptr));
