@@ -42,7 +42,8 @@ struct Spot {
 constexpr Spot Tab_Featured{498, 94}, Tab_Sys_Info{624, 94};
 constexpr Spot First_Item{524, 215};  // the first thumbnail, with the list at its top
 constexpr Spot List_Middle{524, 250};
-constexpr Spot Channel_2{205, 343};
+constexpr Spot List_Empty_Area{690, 215};
+constexpr Spot Channel_2{205, 343}, Channel_3{305, 343};
 constexpr Spot Order_Button{654, 497};
 // The description's box; the Sys info page's figures.
 constexpr int Memo_Left = 422, Memo_Top = 358, Memo_Width = 288, Memo_Height = 96;
@@ -246,6 +247,13 @@ TEST_F(Saverdeck, The_Catalogue_List_Shows_An_Entry_Its_Channels_Its_Order_Page_
     // ORDER opens the entry's order page, F1 the two help pages in turn.
     Click(where, Order_Button);
     EXPECT_TRUE(Wait_Until([&] { return Opened_Addresses().size() == 1; }, Show_Ms)) << Output(*deck);
+    // A click on the list's empty area leaves no entry selected: the
+    // channels and ORDER then do nothing, and the picture stays.
+    Click(where, List_Empty_Area);
+    Click(where, Channel_3);
+    // (Longer than ORDER stays disabled after its click.)
+    EXPECT_FALSE(Wait_Until([&] { return TV_Difference(tv(), shot_2) > 20; }, 1600)) << "channel 3 changed the picture";
+    Click(where, Order_Button);
     Send_Key(Server, "F1");
     EXPECT_TRUE(Wait_Until([&] { return Opened_Addresses().size() == 3; }, Show_Ms)) << Output(*deck);
     const std::vector<std::string> expected = {
