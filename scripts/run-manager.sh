@@ -17,21 +17,8 @@ printf '[HKEY_CURRENT_USER\\SOFTWARE\\Tarvik\\RovoduRazoze ZIZEZIV]\nPath=%s\n' 
 export GLOWSAVER_KEY_STORE="$demo/keys.ini"
 deck="$build/tree/saverdeck"
 
-if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-  exec "$deck" "$@"
-fi
-
-# No display: a virtual one of our own.
 . "$top/scripts/virtual-display.sh"
-start_virtual_display 1024x768
-trap 'kill "$deck_pid" 2>/dev/null || true; kill "$virtual_display_pid" 2>/dev/null || true' EXIT
-
-"$deck" "$@" &
-deck_pid=$!
-# The opening animation and the content's reveal.
-sleep "${SAVERDECK_RUN_SECONDS:-4}"
+# Long enough for the opening animation and the content's reveal.
 shot="${SAVERDECK_SCREENSHOT:-$build/saverdeck-screenshot.png}"
-import -window root "$shot"
-kill -TERM "$deck_pid" 2>/dev/null || true
-wait "$deck_pid" 2>/dev/null || true
+run_on_a_display 1024x768 "${SAVERDECK_RUN_SECONDS:-4}" "$shot" "$deck" "$@"
 echo "run-manager: screenshot of the running manager: $shot"
