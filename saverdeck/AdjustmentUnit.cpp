@@ -8,6 +8,7 @@
 #include "saverdeck/Deck_Pictures.h"
 #include "saverdeck/Deck_Sys_Info.h"
 #include "saverdeck/Deck_Widgets.h"
+#include "saverdeck/Transfer_Form.h"
 #include "platform/Movie_Widget.h"
 #include "platform/Platform_System_Info.h"
 
@@ -342,11 +343,10 @@ void TAdjustment_Form::Connect_Controls() {
     QObject::connect(c.RadioButton[k], &QRadioButton::clicked, this, [this, k] { RadioButtonClick(k + 1); });
   QObject::connect(c.Page_Control, &QTabWidget::currentChanged, this, [this](int) { Page_ControlChange(); });
   QObject::connect(c.BitBtn_ORDER, &QPushButton::clicked, this, [this] { BitBtn_ORDERClick(); });
+  QObject::connect(c.BitBtn_DOWNLOAD, &QPushButton::clicked, this, [this] { BitBtn_DOWNLOADClick(); });
+  QObject::connect(c.BitBtn_Get_Update, &QPushButton::clicked, this, [this] { BitBtn_Get_UpdateClick(); });
   QObject::connect(c.Help_BitBtn, &QPushButton::clicked, this, [this] { Help_BitBtnClick(); });
   QObject::connect(c.Close_BitBtn, &QPushButton::clicked, this, [this] { Close_BitBtnClick(); });
-  // The transfers come with the network: until then their buttons wait.
-  c.BitBtn_DOWNLOAD->setEnabled(false);
-  c.BitBtn_Get_Update->setEnabled(false);
 }
 
 const Catalogue_Entry* TAdjustment_Form::Selected() const {
@@ -418,14 +418,7 @@ void TAdjustment_Form::Reveal_Content() {
   Deck_Controls& c = Controls_;
   c.Page_Control->setCurrentIndex(0);
   c.Page_Control->show();
-  if (const int count = c.My_List_View->count(); count > 0) {
-    std::mt19937 random(std::random_device{}());
-    QListWidgetItem* item = c.My_List_View->item(static_cast<int>(random() % static_cast<unsigned>(count)));
-    c.My_List_View->setCurrentItem(item);
-    c.My_List_View->scrollToItem(item, QAbstractItemView::PositionAtTop);
-    My_List_ViewClick();
-  }
-  c.Close_BitBtn->setFocus();
+  Select_Random_Entry();
 }
 
 void TAdjustment_Form::Page_ControlChange() {
@@ -467,6 +460,45 @@ void TAdjustment_Form::BitBtn_ORDERClick() {
   order->setEnabled(false);
   Desktop().Open_Url(Order_Address(entry->Id, entry->Head));
   QTimer::singleShot(Order_Pause_Ms, order, [order] { order->setEnabled(true); });
+}
+
+void TAdjustment_Form::BitBtn_DOWNLOADClick() {
+  const Catalogue_Entry* entry = Selected();
+  if (!entry) return;
+  QPushButton* download = Controls_.BitBtn_DOWNLOAD;
+  download->setEnabled(false);
+  TForm_of_File_Downloader form(this, Read_Server_Address(), *entry, Installer_Folder());
+  form.exec();
+  download->setEnabled(true);
+  if (form.Halted()) Close_BitBtnClick();
+}
+
+void TAdjustment_Form::BitBtn_Get_UpdateClick() {
+  Controls_.BitBtn_Get_Update->setEnabled(false);
+  TForm_of_Get_Update form(this, Read_Server_Address(), Folders_, [this] { Refresh_After_Update(); });
+  form.exec();
+  Controls_.BitBtn_Get_Update->setEnabled(true);
+  if (form.Halted()) Close_BitBtnClick();
+}
+
+void TAdjustment_Form::Refresh_After_Update() {
+  Deck_Controls& c = Controls_;
+  c.BitBtn_Get_Update->setEnabled(true);
+  c.Memo_Description->clear();
+  Fill_List();
+  Select_Random_Entry();
+}
+
+void TAdjustment_Form::Select_Random_Entry() {
+  Deck_Controls& c = Controls_;
+  if (const int count = c.My_List_View->count(); count > 0) {
+    std::mt19937 random(std::random_device{}());
+    QListWidgetItem* item = c.My_List_View->item(static_cast<int>(random() % static_cast<unsigned>(count)));
+    c.My_List_View->setCurrentItem(item);
+    c.My_List_View->scrollToItem(item, QAbstractItemView::PositionAtTop);
+    My_List_ViewClick();
+  }
+  c.Close_BitBtn->setFocus();
 }
 
 void TAdjustment_Form::Help_BitBtnClick() {

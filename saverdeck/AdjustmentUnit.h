@@ -77,6 +77,12 @@ class TAdjustment_Form : public QWidget {
   void RadioButtonClick(int k);
   void Page_ControlChange();
   void BitBtn_ORDERClick();
+  void BitBtn_DOWNLOADClick();
+  void BitBtn_Get_UpdateClick();
+  // After an update: the list read again, a random entry shown.
+  void Refresh_After_Update();
+  // A random entry selected and shown, the focus on CLOSE.
+  void Select_Random_Entry();
   void Close_BitBtnClick();
   void Help_BitBtnClick();
   void Connect_Controls();

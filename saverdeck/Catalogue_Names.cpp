@@ -6,6 +6,8 @@ const char* const Help_Address_2 = "https://www.tarvik-screensavers.example/";
 namespace {
 
 constexpr size_t Stem_Max_Bytes = 200;
+// Where the catalogue and the entries' files lie on the catalogue server.
+constexpr const char* Server_Folder = "/Tarvik-screensavers-manager/";
 // The order page: the secure-web scheme, the order host, the order script.
 constexpr const char* Order_Prefix = "https://order.tarvik-screensavers.example/softsell/nph-softsell.cgi?item=";
 
@@ -34,6 +36,18 @@ bool Fail(std::string* why, const char* reason) {
 }
 
 }  // namespace
+
+std::string Catalogue_Target() { return std::string(Server_Folder) + "global.xml"; }
+
+std::string Description_Target(const std::string& head) {
+  return std::string(Server_Folder) + "txt/" + Percent_Encoded(head) + ".txt";
+}
+
+std::string Screenshot_Target(const std::string& head, int k) {
+  return std::string(Server_Folder) + "screens/" + Percent_Encoded(head) + "-" + std::to_string(k) + ".jpg";
+}
+
+std::string Installer_Target(const std::string& file) { return "/files/" + Percent_Encoded(file); }
 
 std::string Two_Digits(uint8_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 

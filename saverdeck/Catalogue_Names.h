@@ -23,6 +23,13 @@ bool Catalogue_Stem_Allowed(std::string_view stem, std::string* why = nullptr);
 // The files of an entry's stem in their folders.
 std::string Description_File(const std::string& txt_path, const std::string& head);
 std::string Screenshot_File(const std::string& screens_path, const std::string& head, int k);  // k = 1, 2, 3
+// The requests for the catalogue server: the catalogue, an entry's
+// description and screenshot k, and an installer. Names go into the path
+// percent-encoded; they have passed Catalogue_Stem_Allowed.
+std::string Catalogue_Target();
+std::string Description_Target(const std::string& head);
+std::string Screenshot_Target(const std::string& head, int k);
+std::string Installer_Target(const std::string& file);
 // The order page of item `id` for entry `head`; both are percent-encoded
 // outside the URL's unreserved characters.
 std::string Order_Address(const std::string& id, const std::string& head);

@@ -23,10 +23,10 @@ std::optional<std::string> Read_Description(const std::string& path, std::string
   return Read_File_Capped(path, Description_Max_Bytes, why);
 }
 
-Deck_Catalogue Read_Catalogue(const std::string& path, std::vector<std::string>* refused) {
+Deck_Catalogue Read_Catalogue(const std::string& path, std::vector<std::string>* refused, const char* missing_head) {
   Deck_Catalogue catalogue;
   catalogue.File_Found = File_Exists(path);
-  if (!catalogue.File_Found) return catalogue;
+  if (!catalogue.File_Found && !missing_head) return catalogue;
   const Ini_File ini(path);
   catalogue.Entry_Count = std::clamp(ini.Read_Integer("max_of_files", "max_num", 1), 0, Entries_Max);
   catalogue.Label_Year = ini.Read_String("Year", "Label_Year", "2010");
@@ -36,6 +36,7 @@ Deck_Catalogue Read_Catalogue(const std::string& path, std::vector<std::string>*
     entry.Number = static_cast<uint8_t>(n);
     const std::string nn = Two_Digits(entry.Number);
     entry.Head = Value(ini, "headers", "head_" + nn);
+    if (entry.Head.empty() && missing_head) entry.Head = missing_head;
     std::string why;
     if (!Catalogue_Stem_Allowed(entry.Head, &why)) {
       if (refused) refused->push_back("entry " + nn + " left out: its stem (head_" + nn + ") is refused: " + why);
@@ -44,6 +45,7 @@ Deck_Catalogue Read_Catalogue(const std::string& path, std::vector<std::string>*
     entry.Name = Value(ini, "screensavers", "name_" + nn);
     entry.Id = Value(ini, "orders", "id_" + nn);
     entry.File_Exe = Value(ini, "downloads", "file_exe_" + nn);
+    entry.Sha256 = Value(ini, "downloads", "sha256_" + nn);
     catalogue.Entries.push_back(std::move(entry));
   }
   return catalogue;

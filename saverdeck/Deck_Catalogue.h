@@ -25,7 +25,8 @@ struct Catalogue_Entry {
   std::string Head;      // the file stem; passed the filter
   std::string Name;      // name_NN
   std::string Id;        // id_NN
-  std::string File_Exe;  // file_exe_NN
+  std::string File_Exe;  // file_exe_NN, the installer's name on the server (not yet filtered)
+  std::string Sha256;    // sha256_NN of [downloads]: the installer's digest in hex, or empty
 };
 
 struct Deck_Catalogue {
@@ -43,5 +44,8 @@ inline constexpr size_t Description_Max_Bytes = 1u << 20;
 std::optional<std::string> Read_Description(const std::string& path, std::string* why);
 
 // Reads the catalogue at `path`. Each entry left out adds a line to
-// *refused (when given) saying which and why.
-Deck_Catalogue Read_Catalogue(const std::string& path, std::vector<std::string>* refused = nullptr);
+// *refused (when given) saying which and why. With `missing_head`, an entry
+// without a stem takes that one, and a missing file reads as the defaults
+// (one entry): the catalogue update fetches the files of such an entry.
+Deck_Catalogue Read_Catalogue(const std::string& path, std::vector<std::string>* refused = nullptr,
+                              const char* missing_head = nullptr);

@@ -22,6 +22,13 @@ std::string Read_Install_Path() {
 
 std::string Default_Install_Path() { return User_Data_Folder() + "Tarvik/RovoduRazoze ZIZEZIV/"; }
 
+std::string Read_Server_Address() {
+  auto value = Key_Store_Read(Deck_Install_Key, Deck_Server_Value);
+  return value && !value->empty() ? *value : std::string(Default_Catalogue_Server);
+}
+
+std::string Installer_Folder() { return User_Cache_Folder() + "Tarvik/RovoduRazoze ZIZEZIV/installers/"; }
+
 Deck_Command_Line Parse_Deck_Command_Line(const std::vector<std::string>& args) {
   Deck_Command_Line line;
   if (!args.empty()) {

@@ -19,6 +19,9 @@ inline constexpr const char* Deck_Application_Title = "Tarvik RovoduRazoze ZIZEZ
 // The key store's key and value that name the install folder.
 inline constexpr const char* Deck_Install_Key = "HKEY_CURRENT_USER\\SOFTWARE\\Tarvik\\RovoduRazoze ZIZEZIV";
 inline constexpr const char* Deck_Install_Value = "Path";
+// Beside it, the catalogue server's address ("http://host[:port]").
+inline constexpr const char* Deck_Server_Value = "Server";
+inline constexpr const char* Default_Catalogue_Server = "http://catalogue.tarvik-screensavers.example";
 
 // The folders, each ending with "/".
 struct Deck_Folders {
@@ -37,6 +40,11 @@ Deck_Folders Derive_Deck_Folders(const std::string& install_value, const std::st
 std::string Read_Install_Path();
 // The per-user default install folder: $XDG_DATA_HOME/Tarvik/RovoduRazoze ZIZEZIV/.
 std::string Default_Install_Path();
+// The catalogue server: the key store's value, else Default_Catalogue_Server.
+std::string Read_Server_Address();
+// Where downloaded installers are kept before they start, a folder of the
+// user's own: $XDG_CACHE_HOME/Tarvik/RovoduRazoze ZIZEZIV/installers/.
+std::string Installer_Folder();
 
 enum class Deck_Mode { Manager, Preview };
 

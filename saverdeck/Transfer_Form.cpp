@@ -1,0 +1,324 @@
+#include "saverdeck/Transfer_Form.h"
+
+#include "platform/Platform_Files.h"
+#include "saverdeck/Catalogue_Names.h"
+#include "saverdeck/Catalogue_Update.h"
+#include "saverdeck/Deck_Widgets.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLocale>
+#include <QNetworkInformation>
+#include <QNetworkInterface>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int Form_Width = 449, Form_Height = 165;
+// The procedure starts this long after the window shows, milliseconds.
+constexpr int Launch_Delay_Ms = 100;
+// HALT hides the window and stops the transfer this long after, milliseconds.
+constexpr int Halt_Delay_Ms = 1000;
+const std::string Blanks_5(5, ' '), Blanks_34(34, ' ');
+
+char Decimal_Separator() {
+  const QString point = QLocale::system().decimalPoint();
+  return point.size() == 1 && point[0].unicode() < 128 ? static_cast<char>(point[0].unicode()) : '.';
+}
+
+// Whether the machine says it is online: the system's network information
+// where it has a backend that knows, else any interface other than loopback
+// that is up.
+bool Machine_Online() {
+  if (QNetworkInformation::loadDefaultBackend() && QNetworkInformation::instance()) {
+    const auto reach = QNetworkInformation::instance()->reachability();
+    if (reach != QNetworkInformation::Reachability::Unknown)
+      return reach == QNetworkInformation::Reachability::Online || reach == QNetworkInformation::Reachability::Site;
+  }
+  for (const QNetworkInterface& face : QNetworkInterface::allInterfaces()) {
+    const auto flags = face.flags();
+    if (flags.testFlag(QNetworkInterface::IsUp) && flags.testFlag(QNetworkInterface::IsRunning) &&
+        !flags.testFlag(QNetworkInterface::IsLoopBack))
+      return true;
+  }
+  return false;
+}
+
+QLabel* Form_Label(QWidget* parent, int x, int y, int w) {
+  auto* label = new QLabel(parent);
+  label->setGeometry(x, y, w, 16);
+  QFont font("DejaVu Sans");
+  font.setPixelSize(11);
+  label->setFont(font);
+  label->setStyleSheet("color: #10243a;");
+  return label;
+}
+
+double Seconds_Now() {
+  static QElapsedTimer clock;
+  if (!clock.isValid()) clock.start();
+  return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
+}  // namespace
+
+TTransfer_Form::TTransfer_Form(QWidget* owner, const std::string& server, const std::string& headline,
+                               const std::string& header, bool percent)
+    : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      Meter_(percent, Decimal_Separator()),
+      IdHTTP1(server) {
+  setWindowTitle(QString());
+  setModal(true);
+  setFixedSize(Form_Width, Form_Height);
+  setStyleSheet("QDialog { background: white; }");
+  auto* glGroupBox_Main = new Gradient_Group_Box(this, QString::fromStdString(headline), QColor(200, 222, 244));
+  glGroupBox_Main->setGeometry(0, 0, Form_Width, Form_Height - 20);
+  glStaticText_Header_ScreenSaver = new QLabel(QString::fromStdString(header), glGroupBox_Main);
+  glStaticText_Header_ScreenSaver->setGeometry(0, 19, Form_Width, 20);
+  glStaticText_Header_ScreenSaver->setAlignment(Qt::AlignCenter);
+  QFont header_font("DejaVu Sans");
+  header_font.setPixelSize(14);
+  header_font.setBold(true);
+  header_font.setItalic(true);
+  glStaticText_Header_ScreenSaver->setFont(header_font);
+  glStaticText_Header_ScreenSaver->setStyleSheet("color: maroon;");
+  glLabel_INIT = Form_Label(glGroupBox_Main, 10, 41, 430);
+  glLabel_SPEED = Form_Label(glGroupBox_Main, 10, 61, 380);
+  glLabel_Procents = Form_Label(glGroupBox_Main, 405, 62, 40);
+  ProgressBar = new QProgressBar(glGroupBox_Main);
+  ProgressBar->setGeometry(4, 84, 441, 17);
+  ProgressBar->setRange(0, 100);
+  ProgressBar->setValue(100);
+  ProgressBar->setTextVisible(false);
+  glLabel_BYTES = Form_Label(glGroupBox_Main, 9, 109, 330);
+  glLabel_TOTAL_SIZE = Form_Label(glGroupBox_Main, 9, 125, 330);
+  BitBtn_HALT = new QPushButton("HALT", glGroupBox_Main);
+  BitBtn_HALT->setGeometry(350, 109, 95, 30);
+  BitBtn_HALT->hide();
+  QObject::connect(BitBtn_HALT, &QPushButton::clicked, this, [this] { BitBtn_HALTClick(); });
+  StatusBar = new QStatusBar(this);
+  StatusBar->setGeometry(0, Form_Height - 20, Form_Width, 20);
+  StatusBar->setSizeGripEnabled(false);
+  // The answer is only shown: the transfer is tried either way.
+  Set_Init(Machine_Online() ? Connection_Active_Text : Connection_Down_Text);
+  Timer_Launch.setSingleShot(true);
+  QObject::connect(&Timer_Launch, &QTimer::timeout, this, [this] {
+    Running_ = true;
+    Timer_LaunchTimer();
+  });
+}
+
+std::string TTransfer_Form::Init_Text() const { return glLabel_INIT->text().toStdString(); }
+std::string TTransfer_Form::Status_Text() const { return StatusBar->currentMessage().toStdString(); }
+
+void TTransfer_Form::Set_Init(const std::string& text) {
+  Meter_.View().Init = text;
+  glLabel_INIT->setText(QString::fromStdString(text));
+}
+
+void TTransfer_Form::Set_Position(int position) {
+  Meter_.View().Position = position;
+  Show_Meter();
+}
+
+void TTransfer_Form::Show_Meter() {
+  const Meter_View& v = Meter_.View();
+  glLabel_INIT->setText(QString::fromStdString(v.Init));
+  glLabel_SPEED->setText(QString::fromStdString(v.Speed));
+  glLabel_BYTES->setText(QString::fromStdString(v.Bytes));
+  glLabel_TOTAL_SIZE->setText(QString::fromStdString(v.Total_Size));
+  glLabel_Procents->setText(QString::fromStdString(v.Procents));
+  ProgressBar->setVisible(v.Bar_Shown);
+  if (v.Bar == Meter_Bar::Moving) {
+    ProgressBar->setRange(0, 0);
+  } else {
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setValue(v.Position);
+  }
+  if (v.Halt_Shown && BitBtn_HALT->isHidden()) {
+    BitBtn_HALT->show();
+    BitBtn_HALT->setFocus();
+  }
+}
+
+Fetch_Result TTransfer_Form::Fetch(const std::string& target, size_t max_bytes,
+                                   const std::function<bool(const char*, size_t, std::string*)>& sink) {
+  Fetch_Events events;
+  events.Status = [this](const std::string& text) { StatusBar->showMessage(QString::fromStdString(text)); };
+  events.Work_Begin = [this](int64_t total) {
+    Meter_.Work_Begin(total, Seconds_Now());
+    Show_Meter();
+    QApplication::processEvents();
+  };
+  events.Work = [this](int64_t count) {
+    Meter_.Work(count, Seconds_Now());
+    Show_Meter();
+  };
+  return IdHTTP1.Get(target, max_bytes, events, sink);
+}
+
+void TTransfer_Form::Procedure_Ended() {
+  Running_ = false;
+  if (Close_Requested_ || Halted_) done(QDialog::Rejected);
+}
+
+void TTransfer_Form::BitBtn_HALTClick() {
+  Halted_ = true;
+  hide();
+  QTimer::singleShot(Halt_Delay_Ms, this, [this] { IdHTTP1.Abort(); });
+}
+
+void TTransfer_Form::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (Started_) return;
+  Started_ = true;
+  Timer_Launch.start(Launch_Delay_Ms);
+}
+
+void TTransfer_Form::closeEvent(QCloseEvent* event) {
+  if (Running_) {
+    Close_Requested_ = true;
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+void TTransfer_Form::reject() {
+  if (Running_) {
+    Close_Requested_ = true;
+    return;
+  }
+  QDialog::reject();
+}
+
+// ---- the catalogue update ------------------------------------------------------
+
+TForm_of_Get_Update::TForm_of_Get_Update(QWidget* owner, const std::string& server, const Deck_Folders& folders,
+                                         std::function<void()> refresh)
+    : TTransfer_Form(owner, server,
+                     Blanks_5 + "Tarvik ScreenSavers manager" + " is now updating by downloading info-files" +
+                         Blanks_34,
+                     "Tarvik ScreenSavers manager", false),
+      Folders_(folders),
+      Refresh_(std::move(refresh)) {}
+
+void TForm_of_Get_Update::Timer_LaunchTimer() {
+  for (const std::string* folder : {&Folders_.Data_Path, &Folders_.Txt_Path, &Folders_.Screens_Path}) Make_Folders(*folder);
+  Update_Plan plan(Folders_, [](const std::string& path) { return File_Exists(path); });
+  while (!Halted()) {
+    const std::optional<Update_Request> request = plan.Next();
+    if (!request) break;
+    Set_Init(Waiting_Text);
+    const Fetch_Result result = Fetch(request->Target, request->Max_Bytes);
+    if (!result.Ok) {
+      std::fprintf(stderr, "saverdeck: %s: %s\n", request->Target.c_str(), result.Error.c_str());
+    } else if (result.Body.size() >= Update_Min_Bytes) {
+      // Saved whole or not at all: a file that is there is taken for complete.
+      std::string why;
+      if (!Write_File_Atomically(request->Local_Path, result.Body, &why)) {
+        std::fprintf(stderr, "saverdeck: %s cannot be saved: %s\n", request->Local_Path.c_str(), why.c_str());
+        Set_Init("Cannot save " + request->Local_Path + ": " + why);
+      }
+      Set_Position(0);
+    } else {
+      std::fprintf(stderr, "saverdeck: %s: a body of %zu bytes is not saved\n", request->Target.c_str(),
+                   result.Body.size());
+    }
+    plan.Result(result.Ok);
+  }
+  for (const std::string& line : plan.Refused()) std::fprintf(stderr, "saverdeck: %s\n", line.c_str());
+  if (!Halted() && Refresh_) Refresh_();
+  Procedure_Ended();
+  if (isVisible()) accept();
+}
+
+// ---- the installer download ----------------------------------------------------
+
+TForm_of_File_Downloader::TForm_of_File_Downloader(QWidget* owner, const std::string& server,
+                                                   const Catalogue_Entry& entry, const std::string& installer_folder)
+    : TTransfer_Form(owner, server, Blanks_5 + entry.Name + " now downloading and install on Your PC" + Blanks_34,
+                     entry.Name, true),
+      Entry_(entry),
+      Installer_Folder_(installer_folder) {}
+
+void TForm_of_File_Downloader::Timer_LaunchTimer() {
+  const std::string& file = Entry_.File_Exe;
+  auto stop = [&](const std::string& why) {
+    std::fprintf(stderr, "saverdeck: the installer of entry %d: %s\n", Entry_.Number, why.c_str());
+    Set_Init(why);
+    Procedure_Ended();
+  };
+  std::string why;
+  if (!Catalogue_Stem_Allowed(file, &why)) return stop("its name in the catalogue is refused: " + why);
+  if (!Make_Folders(Installer_Folder_)) return stop("the folder " + Installer_Folder_ + " cannot be made");
+  chmod(Installer_Folder_.c_str(), 0700);
+  const std::string target = Installer_Folder_ + file;
+  const std::string part = target + ".part";
+  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0700);
+  if (fd < 0) return stop(part + ": " + std::strerror(errno));
+  QCryptographicHash digest(QCryptographicHash::Sha256);
+  auto sink = [&](const char* data, size_t size, std::string* error) {
+    digest.addData(QByteArrayView(data, static_cast<qsizetype>(size)));
+    for (size_t done = 0; done < size;) {
+      const ssize_t n = write(fd, data + done, size - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        *error = part + ": " + std::strerror(errno);
+        return false;
+      }
+      done += static_cast<size_t>(n);
+    }
+    return true;
+  };
+  Set_Init(Waiting_Text);
+  const Fetch_Result result = Fetch(Installer_Target(file), Installer_Max_Bytes, sink);
+  const bool written = fsync(fd) == 0;
+  ::close(fd);
+  if (!result.Ok) {
+    unlink(part.c_str());
+    return stop("the download failed: " + result.Error);
+  }
+  Meter_.Work_End();
+  Set_Position(Meter_.View().Position);
+  if (result.Received <= static_cast<int64_t>(Installer_Min_Bytes)) {
+    unlink(part.c_str());
+    std::fprintf(stderr, "saverdeck: the installer of entry %d has %lld bytes, too few to be one: not saved\n",
+                 Entry_.Number, static_cast<long long>(result.Received));
+    Procedure_Ended();
+    if (isVisible()) accept();
+    return;
+  }
+  const std::string hex = digest.result().toHex().toStdString();
+  if (!Entry_.Sha256.empty() && QString::fromStdString(Entry_.Sha256).compare(QString::fromStdString(hex),
+                                                                              Qt::CaseInsensitive) != 0) {
+    unlink(part.c_str());
+    return stop("it does not match its checksum in the catalogue, so it was neither saved nor started");
+  }
+  if (!written || rename(part.c_str(), target.c_str()) != 0) {
+    const std::string error = std::strerror(errno);
+    unlink(part.c_str());
+    return stop(target + " cannot be saved: " + error);
+  }
+  chmod(target.c_str(), 0700);
+  // A process of its own, given its argument as a list: no shell reads the name.
+  if (!QProcess::startDetached(QString::fromStdString(target), {"/SILENT"},
+                               QString::fromStdString(Installer_Folder_)))
+    return stop(target + " cannot be started");
+  Procedure_Ended();
+  if (isVisible()) accept();
+}

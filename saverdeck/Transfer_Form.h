@@ -1,0 +1,114 @@
+// Transfer_Form: the manager's transfer windows: a small modal window that
+// fetches from the catalogue server and shows the transfer's progress (the
+// status line, speed, bytes, the bar with its percentage, the client's state
+// in the status bar, and HALT once the transfer is under way).
+//
+// TForm_of_Get_Update fetches the catalogue and the entries' missing files
+// (Catalogue_Update decides which); TForm_of_File_Downloader fetches the
+// selected entry's installer into a folder of the user's own and starts it.
+// Each begins 100 ms after it is shown. HALT stops the transfer and ends the
+// manager; a close asked for while a transfer runs takes effect when it has
+// ended. Made and shown modally by the main window; GUI thread.
+#pragma once
+
+#include "saverdeck/Deck_Catalogue.h"
+#include "saverdeck/Deck_Startup.h"
+#include "saverdeck/Http_Fetch.h"
+#include "saverdeck/Transfer_Meter.h"
+
+#include <QDialog>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+
+class TTransfer_Form : public QDialog {
+ public:
+  // True once HALT was pressed: the manager is to end.
+  bool Halted() const { return Halted_; }
+  // The status line, the status bar and the headline (tests and the procedures read them).
+  std::string Init_Text() const;
+  std::string Status_Text() const;
+
+ protected:
+  TTransfer_Form(QWidget* owner, const std::string& server, const std::string& headline, const std::string& header,
+                 bool percent);
+  // The form's procedure, run once by the start timer.
+  virtual void Timer_LaunchTimer() = 0;
+  // One GET with the window's progress display (see Http_Fetcher::Get).
+  Fetch_Result Fetch(const std::string& target, size_t max_bytes,
+                     const std::function<bool(const char*, size_t, std::string*)>& sink = {});
+  void Set_Init(const std::string& text);
+  void Set_Position(int position);
+  // The procedure has ended: a close asked for meanwhile takes effect.
+  void Procedure_Ended();
+
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+
+  Transfer_Meter Meter_;
+  bool Running_ = false;
+
+ private:
+  void Show_Meter();
+  void BitBtn_HALTClick();
+
+  Http_Fetcher IdHTTP1;
+  QTimer Timer_Launch;
+  QLabel* glStaticText_Header_ScreenSaver = nullptr;
+  QLabel* glLabel_INIT = nullptr;
+  QLabel* glLabel_SPEED = nullptr;
+  QLabel* glLabel_Procents = nullptr;
+  QProgressBar* ProgressBar = nullptr;
+  QLabel* glLabel_BYTES = nullptr;
+  QLabel* glLabel_TOTAL_SIZE = nullptr;
+  QPushButton* BitBtn_HALT = nullptr;
+  QStatusBar* StatusBar = nullptr;
+  bool Close_Requested_ = false;
+  bool Halted_ = false;
+  bool Started_ = false;
+};
+
+// The catalogue update. `refresh` makes the main window read the catalogue
+// again; it runs when the update has ended, however it went.
+class TForm_of_Get_Update : public TTransfer_Form {
+ public:
+  TForm_of_Get_Update(QWidget* owner, const std::string& server, const Deck_Folders& folders,
+                      std::function<void()> refresh);
+
+ protected:
+  void Timer_LaunchTimer() override;
+
+ private:
+  Deck_Folders Folders_;
+  std::function<void()> Refresh_;
+};
+
+// The installer of `entry`: fetched into `installer_folder`, checked
+// against the catalogue's digest when it has one, then started with the
+// argument "/SILENT" as a process of its own.
+class TForm_of_File_Downloader : public TTransfer_Form {
+ public:
+  TForm_of_File_Downloader(QWidget* owner, const std::string& server, const Catalogue_Entry& entry,
+                           const std::string& installer_folder);
+
+ protected:
+  void Timer_LaunchTimer() override;
+
+ private:
+  Catalogue_Entry Entry_;
+  std::string Installer_Folder_;
+};
+
+// The smallest body that is taken for an installer is one byte more.
+inline constexpr size_t Installer_Min_Bytes = 150;
+// The largest installer fetched.
+inline constexpr size_t Installer_Max_Bytes = size_t{1} << 30;
+// The smallest body of the update that is saved.
+inline constexpr size_t Update_Min_Bytes = 6;

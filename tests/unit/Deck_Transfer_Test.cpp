@@ -1,0 +1,230 @@
+// The manager's transfers: the progress texts of the transfer windows, the
+// order of a catalogue update's requests with the files on disk and the
+// failures along the way, the server paths of hostile catalogue names, and
+// the HTTP client's limits against a tiny server of the test's own.
+#include "platform/Platform_Files.h"
+#include "saverdeck/Catalogue_Names.h"
+#include "saverdeck/Catalogue_Update.h"
+#include "saverdeck/Http_Fetch.h"
+#include "saverdeck/Transfer_Meter.h"
+
+#include <gtest/gtest.h>
+
+#include "Unit_Test_Support.h"
+
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(Transfer_Meter, Texts_Of_A_Running_Transfer) {
+  Transfer_Meter installer(true, '.');
+  installer.Work_Begin(1024000, 100.0);
+  EXPECT_EQ(installer.View().Total_Size, "File Full Size : 1024 KBytes");
+  EXPECT_EQ(installer.View().Speed, "Download speed: 0 Kb/s ");
+  // Nothing but the status line changes before the first whole second.
+  installer.Work(400000, 100.9);
+  EXPECT_EQ(installer.View().Init, "Downloading in progress...");
+  EXPECT_EQ(installer.View().Speed, "Download speed: 0 Kb/s ");
+  EXPECT_EQ(installer.View().Position, 0);
+  EXPECT_FALSE(installer.View().Halt_Shown);
+  installer.Work(512000, 102.5);
+  EXPECT_EQ(installer.View().Position, 50);
+  EXPECT_EQ(installer.View().Procents, "50%");
+  EXPECT_EQ(installer.View().Speed, "Download speed: 250.00 Kb/s");
+  EXPECT_EQ(installer.View().Bytes, "Downloaded : 512 KBytes");
+  EXPECT_TRUE(installer.View().Halt_Shown);
+
+  Transfer_Meter update(false, ',');
+  update.Work_Begin(0, 0.0);
+  update.Work(2621440, 10.0);
+  EXPECT_EQ(update.View().Speed, "Download speed: 256,00 Kb/s") << "the user's decimal separator";
+  EXPECT_EQ(update.View().Bytes, "Downloaded : 2621,44 KBytes");
+  EXPECT_EQ(update.View().Position, 100) << "the update window's bar only shows activity";
+  EXPECT_EQ(update.View().Bar, Meter_Bar::Busy);
+}
+
+TEST(Transfer_Meter, The_Bar_At_The_End_HALT_And_A_Body_Of_Unknown_Size) {
+  struct Case {
+    int64_t Count;
+    int Shown;   // during the transfer
+    int At_End;  // once the body is complete
+    bool Halt;
+  } cases[] = {{960, 96, 96, true}, {970, 97, 100, true}, {79, 7, 7, false}, {80, 8, 8, true}};
+  for (const Case& c : cases) {
+    Transfer_Meter meter(true, '.');
+    meter.Work_Begin(1000, 0.0);
+    meter.Work(c.Count, 1.0);
+    EXPECT_EQ(meter.View().Position, c.Shown) << c.Count;
+    EXPECT_EQ(meter.View().Halt_Shown, c.Halt) << c.Count;
+    meter.Work_End();
+    EXPECT_EQ(meter.View().Position, c.At_End) << c.Count;
+  }
+  Transfer_Meter unknown(true, '.');
+  unknown.Work_Begin(0, 0.0);
+  unknown.Work(5000, 3.0);
+  EXPECT_EQ(unknown.View().Bar, Meter_Bar::Moving);
+  EXPECT_EQ(unknown.View().Procents, "") << "no percentage without a size";
+  EXPECT_TRUE(unknown.View().Halt_Shown);
+  EXPECT_EQ(General_Decimal(1.5, '.'), "1.5");
+  EXPECT_EQ(General_Decimal(123.456, '.'), "123.456");
+}
+
+// A catalogue in a scratch folder, and the update's requests as they come
+// with a given set of files on disk and failures.
+class Update_Order : public ::testing::Test {
+ protected:
+  Scratch_Folder Folder;
+  Deck_Folders Folders = Derive_Deck_Folders(Folder.Path, "/unused/");
+  std::set<std::string> On_Disk;
+
+  void Write_Catalogue(const std::string& text) {
+    ASSERT_TRUE(Write_File_Atomically(Folders.Data_Path + "global.xml", text, nullptr));
+  }
+  // The request targets in order; `fails` holds the targets that fail.
+  std::vector<std::string> Run(const std::set<std::string>& fails = {}) {
+    Update_Plan plan(Folders, [&](const std::string& path) {
+      return On_Disk.count(path.substr(Folders.Data_Path.size())) > 0;
+    });
+    std::vector<std::string> targets;
+    while (auto request = plan.Next()) {
+      targets.push_back(request->Target);
+      if (targets.size() > 100) break;
+      plan.Result(fails.count(request->Target) == 0);
+    }
+    return targets;
+  }
+};
+
+const std::string Three_Entries =
+    "[max_of_files]\nmax_num=3\n[headers]\nhead_01=aqua\nhead_02=blaze\nhead_03=coral\n";
+const std::string Server = "/Tarvik-screensavers-manager/";
+
+TEST_F(Update_Order, Only_Missing_Files_Are_Fetched_After_The_Catalogue) {
+  Write_Catalogue(Three_Entries);
+  On_Disk = {"txt/aqua.txt", "screens/aqua-1.jpg", "screens/aqua-2.jpg", "screens/aqua-3.jpg",
+             "txt/blaze.txt", "screens/blaze-1.jpg", "txt/coral.txt", "screens/coral-1.jpg",
+             "screens/coral-2.jpg", "screens/coral-3.jpg"};
+  const std::vector<std::string> expected = {Server + "global.xml", Server + "screens/blaze-2.jpg",
+                                             Server + "screens/blaze-3.jpg"};
+  EXPECT_EQ(Run(), expected);
+}
+
+TEST_F(Update_Order, Failures_Stop_The_Loop_Or_Skip_An_Entry) {
+  Write_Catalogue(Three_Entries);
+  // A failed description ends the visit: entry 3 is not asked for.
+  std::vector<std::string> expected = {Server + "global.xml",         Server + "txt/aqua.txt",
+                                       Server + "screens/aqua-1.jpg", Server + "screens/aqua-2.jpg",
+                                       Server + "screens/aqua-3.jpg", Server + "txt/blaze.txt"};
+  EXPECT_EQ(Run({Server + "txt/blaze.txt"}), expected);
+  // A failed screenshot skips the entry's other screenshots only.
+  On_Disk = {"txt/aqua.txt", "txt/blaze.txt", "txt/coral.txt"};
+  expected = {Server + "global.xml",          Server + "screens/aqua-1.jpg",  Server + "screens/aqua-2.jpg",
+              Server + "screens/aqua-3.jpg",  Server + "screens/blaze-1.jpg", Server + "screens/coral-1.jpg",
+              Server + "screens/coral-2.jpg", Server + "screens/coral-3.jpg"};
+  EXPECT_EQ(Run({Server + "screens/blaze-1.jpg"}), expected);
+}
+
+TEST_F(Update_Order, A_Missing_Or_Empty_Catalogue_And_Hostile_Stems) {
+  // No catalogue on disk after a failed fetch: the one default entry.
+  std::vector<std::string> expected = {Server + "global.xml", Server + "txt/dunmere-orb.txt"};
+  EXPECT_EQ(Run({Server + "global.xml", Server + "txt/dunmere-orb.txt"}), expected);
+  Write_Catalogue("[max_of_files]\nmax_num=0\n");
+  EXPECT_EQ(Run(), std::vector<std::string>{Server + "global.xml"});
+  // Stems that would leave the data folders or the server's paths are left
+  // out; a blank goes into the path percent-encoded.
+  Write_Catalogue("[max_of_files]\nmax_num=4\n[headers]\nhead_01=../../etc/passwd\nhead_02=a/b\n"
+                  "head_03=x%2F..\nhead_04=my deck\n");
+  On_Disk = {"screens/my deck-1.jpg", "screens/my deck-2.jpg", "screens/my deck-3.jpg"};
+  expected = {Server + "global.xml", Server + "txt/my%20deck.txt"};
+  EXPECT_EQ(Run(), expected);
+  EXPECT_EQ(Installer_Target("deck setup.sh"), "/files/deck%20setup.sh");
+  for (const char* hostile : {"../setup.sh", "/etc/x", "a\nb", "..", "setup.sh?x=1", "a\\b", ""})
+    EXPECT_FALSE(Catalogue_Stem_Allowed(hostile)) << hostile;
+}
+
+// A server of the test's own on 127.0.0.1 that answers every request with
+// the response of its path, then closes the connection.
+class Tiny_Server {
+ public:
+  explicit Tiny_Server(std::map<std::string, std::string> responses) : Responses_(std::move(responses)) {
+    Server_.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&Server_, &QTcpServer::newConnection, [this] {
+      while (QTcpSocket* socket = Server_.nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] {
+          const std::string request = socket->readAll().toStdString();
+          const size_t start = request.find(' ') + 1;
+          const std::string target = request.substr(start, request.find(' ', start) - start);
+          Targets.push_back(target);
+          auto found = Responses_.find(target);
+          socket->write(found != Responses_.end() ? found->second.c_str()
+                                                  : "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found");
+          socket->disconnectFromHost();
+        });
+      }
+    });
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(Server_.serverPort()); }
+  std::vector<std::string> Targets;
+
+ private:
+  std::map<std::string, std::string> Responses_;
+  QTcpServer Server_;
+};
+
+std::string Ok_Response(const std::string& body, bool with_length = true) {
+  return "HTTP/1.1 200 OK\r\n" + (with_length ? "Content-Length: " + std::to_string(body.size()) + "\r\n" : "") +
+         "Connection: close\r\n\r\n" + body;
+}
+
+TEST(Http_Fetch, Complete_Bodies_Only_Within_Their_Limit) {
+  int argc = 1;
+  char name[] = "deck_transfer_test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication application(argc, argv);
+  Tiny_Server server({
+      {"/small", Ok_Response("0123456789")},
+      {"/announced-large", "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\nConnection: close\r\n\r\n" +
+                               std::string(100, 'x')},
+      {"/large-unannounced", Ok_Response(std::string(5000, 'y'), false)},
+      {"/broken-off", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n" + std::string(40, 'z')},
+      {"/moved", "HTTP/1.1 302 Found\r\nLocation: /small\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+  });
+  Http_Fetcher fetcher(server.Url());
+  int64_t announced = -1, progress = 0;
+  Fetch_Events events;
+  events.Work_Begin = [&](int64_t total) { announced = total; };
+  events.Work = [&](int64_t count) { progress = count; };
+  Fetch_Result small = fetcher.Get("/small", 1000, events);
+  EXPECT_TRUE(small.Ok) << small.Error;
+  EXPECT_EQ(small.Body, "0123456789");
+  EXPECT_EQ(announced, 10);
+  EXPECT_EQ(progress, 10);
+  struct Case {
+    const char* Target;
+    const char* Why;
+  } cases[] = {
+      {"/announced-large", "announces 5000 bytes, more than the 1000"},
+      {"/large-unannounced", "larger than the 1000 bytes"},
+      {"/broken-off", ""},
+      {"/moved", "302"},
+      {"/missing", "404"},
+  };
+  for (const Case& c : cases) {
+    const Fetch_Result result = fetcher.Get(c.Target, 1000, {});
+    EXPECT_FALSE(result.Ok) << c.Target;
+    EXPECT_TRUE(result.Body.empty()) << c.Target << ": nothing of a failed body is handed on";
+    EXPECT_NE(result.Error.find(c.Why), std::string::npos) << c.Target << ": " << result.Error;
+  }
+  EXPECT_EQ(std::count(server.Targets.begin(), server.Targets.end(), "/small"), 1) << "the redirect is not followed";
+  EXPECT_FALSE(Http_Fetcher("ftp://127.0.0.1").Get("/small", 1000, {}).Ok);
+}
+
+}  // namespace
