@@ -1,6 +1,7 @@
 #include "saverdeck/Transfer_Form.h"
 
 #include "platform/Platform_Files.h"
+#include "platform/Platform_Process.h"
 #include "saverdeck/Catalogue_Names.h"
 #include "saverdeck/Catalogue_Update.h"
 #include "saverdeck/Deck_Widgets.h"
@@ -33,6 +34,8 @@ constexpr int Form_Width = 449, Form_Height = 165;
 constexpr int Launch_Delay_Ms = 100;
 // HALT hides the window and stops the transfer this long after, milliseconds.
 constexpr int Halt_Delay_Ms = 1000;
+// How often the window looks for a pending termination, milliseconds.
+constexpr int Termination_Poll_Ms = 100;
 const std::string Blanks_5(5, ' '), Blanks_34(34, ' ');
 
 char Decimal_Separator() {
@@ -115,6 +118,15 @@ TTransfer_Form::TTransfer_Form(QWidget* owner, const std::string& server, const 
   StatusBar->setSizeGripEnabled(false);
   // The answer is only shown: the transfer is tried either way.
   Set_Init(Machine_Online() ? Connection_Active_Text : Connection_Down_Text);
+  // SIGTERM or SIGINT while the window is open ends the transfer and, like
+  // HALT, the manager.
+  QObject::connect(&Termination_Watch_, &QTimer::timeout, this, [this] {
+    if (!Signals_Termination_Pending() || Halted_) return;
+    Halted_ = true;
+    IdHTTP1.Abort();
+    if (!Running_) done(QDialog::Rejected);
+  });
+  Termination_Watch_.start(Termination_Poll_Ms);
   Timer_Launch.setSingleShot(true);
   QObject::connect(&Timer_Launch, &QTimer::timeout, this, [this] {
     Running_ = true;

@@ -6,9 +6,9 @@
 // TForm_of_Get_Update fetches the catalogue and the entries' missing files
 // (Catalogue_Update decides which); TForm_of_File_Downloader fetches the
 // selected entry's installer into a folder of the user's own and starts it.
-// Each begins 100 ms after it is shown. HALT stops the transfer and ends the
-// manager; a close asked for while a transfer runs takes effect when it has
-// ended. Made and shown modally by the main window; GUI thread.
+// Each begins 100 ms after it is shown. HALT (and SIGTERM or SIGINT) stops
+// the transfer and ends the manager; a close asked for while a transfer runs
+// takes effect when it has ended. Made and shown modally by the main window; GUI thread.
 #pragma once
 
 #include "saverdeck/Deck_Catalogue.h"
@@ -61,6 +61,7 @@ class TTransfer_Form : public QDialog {
 
   Http_Fetcher IdHTTP1;
   QTimer Timer_Launch;
+  QTimer Termination_Watch_;
   QLabel* glStaticText_Header_ScreenSaver = nullptr;
   QLabel* glLabel_INIT = nullptr;
   QLabel* glLabel_SPEED = nullptr;
