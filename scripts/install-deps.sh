@@ -16,6 +16,10 @@ packages=(
   xvfb xauth xdotool imagemagick x11-utils xtrace
   # sox measures what the song check tool renders
   sox
+  # the catalogue server of the manager's tests and of serve-demo-catalogue.sh
+  # (only ever run by them, as a child process on 127.0.0.1; see below), and
+  # the client the tests fetch from it with
+  nginx-light curl
   # GL contexts without an X server (EGL on Mesa)
   libegl-dev libegl-mesa0
   # the fuzz targets (libFuzzer) and the sanitizer runtimes clang links
@@ -36,5 +40,43 @@ echo "install-deps: installing ${missing[*]}"
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
+
+# nginx's package starts the system's nginx service on port 80 and enables it
+# at boot. We want neither: while the packages install, a policy-rc.d that
+# answers 101 forbids every service start (invoke-rc.d and deb-systemd-invoke
+# ask it, with or without an init system); an existing policy is kept aside
+# and put back afterwards, however the install ends.
+policy=/usr/sbin/policy-rc.d
+policy_saved=""
+restore_policy() {
+  if [ -n "$policy_saved" ]; then
+    "${sudo_cmd[@]}" mv -f "$policy_saved" "$policy"
+  else
+    "${sudo_cmd[@]}" rm -f "$policy"
+  fi
+}
+if [ -e "$policy" ]; then
+  policy_saved="$policy.install-deps-saved"
+  "${sudo_cmd[@]}" mv -f "$policy" "$policy_saved"
+fi
+trap restore_policy EXIT
+printf '#!/bin/sh\n# install-deps: no service starts while packages install\nexit 101\n' |
+  "${sudo_cmd[@]}" tee "$policy" >/dev/null
+"${sudo_cmd[@]}" chmod 755 "$policy"
+
 "${sudo_cmd[@]}" apt-get update -q
 "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+if printf '%s\n' "${missing[@]}" | grep -qx nginx-light; then
+  # Not at boot either. Then, should an init have started it all the same,
+  # the service we just installed is stopped (its pid file names it).
+  if [ -d /run/systemd/system ]; then
+    "${sudo_cmd[@]}" systemctl disable --now nginx.service >/dev/null 2>&1 || true
+  elif command -v update-rc.d >/dev/null; then
+    "${sudo_cmd[@]}" update-rc.d nginx disable >/dev/null 2>&1 || true
+  fi
+  if [ -s /run/nginx.pid ]; then
+    service_pid=$(cat /run/nginx.pid)
+    if kill -0 "$service_pid" 2>/dev/null; then "${sudo_cmd[@]}" kill -QUIT "$service_pid" || true; fi
+  fi
+fi
