@@ -1,5 +1,6 @@
 // E2e_Support: Xvfb, child processes, test windows, screenshots, xdotool
-// input and temporary folders for the end-to-end tests (see the header).
+// input, temporary folders and web servers for the end-to-end tests (see the
+// header).
 #include "E2e_Support.h"
 
 #include <X11/Xatom.h>
@@ -7,7 +8,10 @@
 #include <X11/Xutil.h>
 #include <zlib.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -828,4 +832,240 @@ void Make_Own_Install_Folder(const std::string& install, const std::string& key_
     fs::create_directory_symlink(fs::path(Tree_Folder()) / "Plugins", fs::path(install) / "Plugins");
     std::ofstream store(key_store);
     store << "[HKEY_CURRENT_USER\\SOFTWARE\\Tarvik\\Quenloth]\nPath=" << install << "\n";
+}
+
+// ---------------------------------------------------------------- Web servers
+
+namespace {
+
+// Longest wait for nginx to bind its port, in milliseconds.
+constexpr int E2e_Nginx_Start_Ms = 10000;
+// Time nginx has to end after SIGTERM before it gets SIGKILL, in milliseconds.
+constexpr int E2e_Nginx_Stop_Ms = 5000;
+// Free ports tried when another program takes the one chosen before nginx binds it.
+constexpr int E2e_Nginx_Port_Tries = 5;
+// Longest wait of the cutting server for a request's head, and for a client
+// to take the body or to close after it, in milliseconds.
+constexpr int E2e_Client_Ms = 5000;
+// How often the cutting server's thread looks whether it is to stop, in milliseconds.
+constexpr int E2e_Stop_Poll_Ms = 50;
+// Longest request head the cutting server reads, in bytes.
+constexpr size_t E2e_Request_Head_Max = 65536;
+
+sockaddr_in Loopback_Address(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    return address;
+}
+
+// A socket listening on 127.0.0.1 at a port the kernel chooses; *port is
+// set to it. Throws std::runtime_error when none can be had.
+int Listen_On_Loopback(int* port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) throw std::runtime_error("e2e: cannot make a socket: " + Errno_Text(errno));
+    sockaddr_in address = Loopback_Address(0);
+    socklen_t size = sizeof address;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 16) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        int error = errno;
+        close(fd);
+        throw std::runtime_error("e2e: cannot listen on 127.0.0.1: " + Errno_Text(error));
+    }
+    *port = ntohs(address.sin_port);
+    return fd;
+}
+
+// A port of 127.0.0.1 that no socket holds at this moment.
+int Free_Loopback_Port() {
+    int port = 0;
+    close(Listen_On_Loopback(&port));
+    return port;
+}
+
+// The process id in a pid file; 0 when there is none (yet).
+long Pid_In_File(const std::string& path) {
+    std::ifstream in(path);
+    long pid = 0;
+    if (!(in >> pid)) return 0;
+    return pid;
+}
+
+// Waits until `fd` is ready for `events`: true when it is; false when
+// `deadline` has passed or `stopping` was set first.
+bool Wait_Socket(int fd, short events, Clock::time_point deadline, const std::atomic<bool>& stopping) {
+    while (!stopping && Clock::now() < deadline) {
+        pollfd ready{fd, events, 0};
+        int count = poll(&ready, 1, E2e_Stop_Poll_Ms);
+        if (count > 0) return true;
+        if (count < 0 && errno != EINTR) return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+// --------------------------------------------------------------- Nginx_Server
+
+Nginx_Server::Nginx_Server(const std::string& root, std::vector<Slow_Path> slow) {
+    for (const Slow_Path& path : slow) {
+        if (path.Prefix.empty() || path.Prefix[0] != '/' || path.Bytes_Per_Second <= 0) {
+            throw std::invalid_argument("e2e: a slow path needs a prefix that starts with / and a positive rate, not \"" +
+                                        path.Prefix + "\" at " + std::to_string(path.Bytes_Per_Second) + " B/s");
+        }
+    }
+    Folder_ = std::make_unique<Temp_Folder>();
+    const std::string pid_file = Folder_->Path() + "/nginx.pid";
+    std::string why;
+    for (int attempt = 0; attempt < E2e_Nginx_Port_Tries; ++attempt) {
+        const int port = Free_Loopback_Port();
+        std::vector<std::string> args{E2E_NGINX_SERVE_SCRIPT, Folder_->Path(), root, std::to_string(port)};
+        for (const Slow_Path& path : slow) {
+            args.push_back(path.Prefix);
+            args.push_back(std::to_string(path.Bytes_Per_Second));
+        }
+        // The script becomes nginx, which writes its pid file once its port is bound.
+        auto nginx = std::make_unique<Child_Process>("bash", args, std::map<std::string, std::string>{});
+        Wait_Until([&] { return Pid_In_File(pid_file) == nginx->Pid() || !nginx->Running(); }, E2e_Nginx_Start_Ms);
+        if (nginx->Running() && Pid_In_File(pid_file) == nginx->Pid()) {
+            Process_ = std::move(nginx);
+            Port_ = port;
+            return;
+        }
+        const std::string log = Read_File(Folder_->Path() + "/error.log") + nginx->Stderr();
+        if (nginx->Running()) {
+            why = "it did not bind port " + std::to_string(port) + " within " +
+                  std::to_string(E2e_Nginx_Start_Ms / 1000) + " s: " + log;
+            break;
+        }
+        why = "it exited with code " + std::to_string(nginx->Exit_Code()) + ": " + log;
+        if (log.find("Address already in use") == std::string::npos) break;
+    }
+    throw std::runtime_error("e2e: nginx cannot serve " + root + ": " + why);
+}
+
+Nginx_Server::~Nginx_Server() {
+    if (!Process_) return;
+    Process_->Signal(SIGTERM);
+    if (!Process_->Wait_Exit(E2e_Nginx_Stop_Ms)) {
+        std::fprintf(stderr, "e2e: nginx on port %d did not end on SIGTERM within %d s; sending SIGKILL\n", Port_,
+                     E2e_Nginx_Stop_Ms / 1000);
+    }
+    // The Child_Process destructor sends SIGKILL when it still runs, and reaps it.
+}
+
+int Nginx_Server::Port() const {
+    return Port_;
+}
+
+std::string Nginx_Server::Url() const {
+    return "http://127.0.0.1:" + std::to_string(Port_);
+}
+
+std::vector<Nginx_Server::Request> Nginx_Server::Requests() {
+    // One line per request, "STATUS TARGET" (the log format of nginx-serve.sh).
+    std::vector<Request> requests;
+    std::ifstream in(Folder_->Path() + "/access.log");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (in.eof()) break;  // a line still being written has no line end yet
+        size_t blank = line.find(' ');
+        if (blank == std::string::npos) continue;
+        requests.push_back({line.substr(blank + 1), std::atoi(line.substr(0, blank).c_str())});
+    }
+    return requests;
+}
+
+std::ostream& operator<<(std::ostream& out, const Nginx_Server::Request& request) {
+    // By position: Xlib, included here, makes the name Status a macro.
+    const auto& [target, status] = request;
+    return out << "{\"" << target << "\", " << status << "}";
+}
+
+// ------------------------------------------------------------- Cutting_Server
+
+Cutting_Server::Cutting_Server(size_t announced, size_t sent) : Announced_(announced), Sent_(sent) {
+    if (sent > announced) {
+        throw std::invalid_argument("e2e: a cutting server sends less than it announces, not " + std::to_string(sent) +
+                                    " of " + std::to_string(announced) + " bytes");
+    }
+    Listener_ = Listen_On_Loopback(&Port_);
+    Thread_ = std::thread([this] { Serve(); });
+}
+
+Cutting_Server::~Cutting_Server() {
+    Stopping_ = true;
+    Thread_.join();
+    close(Listener_);
+}
+
+int Cutting_Server::Port() const {
+    return Port_;
+}
+
+std::string Cutting_Server::Url() const {
+    return "http://127.0.0.1:" + std::to_string(Port_);
+}
+
+std::vector<std::string> Cutting_Server::Targets() {
+    std::lock_guard<std::mutex> lock(Targets_Lock_);
+    return Targets_;
+}
+
+void Cutting_Server::Serve() {
+    while (!Stopping_) {
+        if (!Wait_Socket(Listener_, POLLIN, Clock::now() + std::chrono::milliseconds(E2e_Stop_Poll_Ms), Stopping_)) {
+            continue;
+        }
+        int connection = accept4(Listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) continue;
+        Answer(connection);
+        close(connection);
+    }
+}
+
+void Cutting_Server::Answer(int connection) {
+    // The request's head, up to its blank line.
+    std::string head;
+    auto deadline = Clock::now() + std::chrono::milliseconds(E2e_Client_Ms);
+    while (head.find("\r\n\r\n") == std::string::npos) {
+        if (head.size() > E2e_Request_Head_Max || !Wait_Socket(connection, POLLIN, deadline, Stopping_)) return;
+        char buffer[4096];
+        ssize_t got = recv(connection, buffer, sizeof buffer, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return;
+        head.append(buffer, static_cast<size_t>(got));
+    }
+    // "GET /target HTTP/1.1"
+    const std::string line = head.substr(0, head.find("\r\n"));
+    const size_t method_end = line.find(' ');
+    const size_t target_end = method_end == std::string::npos ? std::string::npos : line.find(' ', method_end + 1);
+    {
+        std::lock_guard<std::mutex> lock(Targets_Lock_);
+        Targets_.push_back(target_end == std::string::npos ? std::string()
+                                                           : line.substr(method_end + 1, target_end - method_end - 1));
+    }
+
+    std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                         std::to_string(Announced_) + "\r\nConnection: close\r\n\r\n";
+    for (size_t i = 0; i < Sent_; ++i) answer += static_cast<char>('a' + i % 26);
+    deadline = Clock::now() + std::chrono::milliseconds(E2e_Client_Ms);
+    for (size_t done = 0; done < answer.size();) {
+        if (!Wait_Socket(connection, POLLOUT, deadline, Stopping_)) return;
+        ssize_t put = send(connection, answer.data() + done, answer.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (put < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (put <= 0) return;
+        done += static_cast<size_t>(put);
+    }
+    // The end of our side; then what the client still sends is read until it
+    // closes, so our close sends no reset that could cost it the last bytes.
+    shutdown(connection, SHUT_WR);
+    deadline = Clock::now() + std::chrono::milliseconds(E2e_Client_Ms);
+    while (Wait_Socket(connection, POLLIN, deadline, Stopping_)) {
+        char buffer[4096];
+        ssize_t got = recv(connection, buffer, sizeof buffer, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return;
+    }
 }

@@ -2,7 +2,9 @@
 // way a user meets them: an X server of their own (Xvfb on a free display),
 // child processes started from an argument list with captured output, test
 // windows to draw into, screenshots read back as RGB, real key and mouse
-// input through the xdotool command, and temporary folders.
+// input through the xdotool command, temporary folders, and web servers on
+// 127.0.0.1 (nginx, and a small one of the test's own that breaks its
+// transfers off).
 //
 // The e2e test executables call it from the GoogleTest main thread only. Every
 // wait is bounded: a wait that runs out returns false, or the call throws
@@ -16,11 +18,16 @@
 // macros break GoogleTest's headers.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 typedef struct _XDisplay Display;
@@ -227,3 +234,90 @@ void Copy_Tree(const std::string& from, const std::string& to);
 // settings file a run writes is then theirs alone. The key store file is
 // written, naming the folder.
 void Make_Own_Install_Folder(const std::string& install, const std::string& key_store);
+
+// ---- Web servers on 127.0.0.1.
+
+// nginx serving `root` (a folder) on 127.0.0.1 at a free port, with a
+// configuration written into a folder of the object's own (pid, logs,
+// temporary paths all there; daemon off; one process that keeps the user
+// it was started as, so it works when the tests run as root and as a normal
+// user), through scripts/nginx-serve.sh, which writes the configuration
+// scripts/serve-demo-catalogue.sh uses too. It runs as a Child_Process.
+// Paths under a prefix of `slow` (which must start with "/") are sent at
+// that many bytes per second (nginx's limit_rate). The constructor returns
+// once nginx has bound its port (at most 10 s; a port another program took
+// meanwhile is replaced by another); it throws std::runtime_error when nginx
+// cannot start (its error log in the message) and std::invalid_argument
+// for a slow path it cannot configure. The destructor stops nginx with
+// SIGTERM (transfers under way are cut) and waits for it.
+class Nginx_Server {
+public:
+    struct Slow_Path {
+        std::string Prefix;
+        int Bytes_Per_Second;
+    };
+    explicit Nginx_Server(const std::string& root, std::vector<Slow_Path> slow = {});
+    ~Nginx_Server();
+    Nginx_Server(const Nginx_Server&) = delete;
+    Nginx_Server& operator=(const Nginx_Server&) = delete;
+
+    int Port() const;
+    std::string Url() const;  // "http://127.0.0.1:PORT"
+    // The request targets as the client sent them (nginx's $request_uri, not
+    // decoded), in the order they were logged, each with its status:
+    // {"/Tarvik-screensavers-manager/global.xml", 200}. nginx logs a request
+    // once it has finished it, which may be a moment after the client has its
+    // last byte: wait for an entry with Wait_Until. Where <X11/Xlib.h> is
+    // included, Status is Xlib's macro (int): read the field by position
+    // there (auto [target, status] = request), or compare whole Requests.
+#pragma push_macro("Status")
+#undef Status
+    struct Request {
+        std::string Target;
+        int Status;
+        bool operator==(const Request&) const = default;
+    };
+#pragma pop_macro("Status")
+    std::vector<Request> Requests();
+
+private:
+    std::unique_ptr<Temp_Folder> Folder_;
+    std::unique_ptr<Child_Process> Process_;
+    int Port_ = 0;
+};
+
+std::ostream& operator<<(std::ostream& out, const Nginx_Server::Request& request);
+
+// A tiny HTTP/1.1 server of the test's own on a thread, on 127.0.0.1 at a
+// free port: to every GET it answers 200 with "Content-Length: announced"
+// and then sends only `sent` bytes of body (pattern bytes: byte i is
+// 'a' + i % 26) and closes the connection (a transfer that breaks off).
+// Connections are answered one after the other. Records the request
+// targets as sent. Throws std::invalid_argument when `sent` > `announced`
+// and std::runtime_error when it cannot listen. The destructor stops the
+// thread (a connection under way is closed) and waits for it.
+class Cutting_Server {
+public:
+    Cutting_Server(size_t announced, size_t sent);
+    ~Cutting_Server();
+    Cutting_Server(const Cutting_Server&) = delete;
+    Cutting_Server& operator=(const Cutting_Server&) = delete;
+
+    int Port() const;
+    std::string Url() const;  // "http://127.0.0.1:PORT"
+    // The targets of the requests answered so far, in their order.
+    std::vector<std::string> Targets();
+
+private:
+    void Serve();
+    void Answer(int connection);
+
+    size_t Announced_ = 0;
+    size_t Sent_ = 0;
+    int Listener_ = -1;
+    int Port_ = 0;
+    std::atomic<bool> Stopping_{false};
+    std::mutex Targets_Lock_;
+    std::vector<std::string> Targets_;
+    std::thread Thread_;
+};

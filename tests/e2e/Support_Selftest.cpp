@@ -1,6 +1,9 @@
 // Proves the e2e harness against the real tools it drives: an Xvfb server of
 // its own, windows read back through screenshots, processes started without a
-// shell, xdotool input arriving as X events, PNG files another decoder reads.
+// shell, xdotool input arriving as X events, PNG files another decoder reads,
+// nginx serving files at their rates and logging what was asked, and a server
+// that breaks its transfers off.
+#include "Curl_Fetch.h"
 #include "E2e_Support.h"
 
 #include <gtest/gtest.h>
@@ -333,4 +336,129 @@ TEST(E2e_Files, Copy_Tree_Copies_Nested_Files_And_Temp_Folder_Removes_Everything
         EXPECT_THROW(Copy_Tree((from / "missing").string(), to.string()), fs::filesystem_error);
     }
     EXPECT_FALSE(fs::exists(removed));
+}
+
+// ---- Web servers, fetched with curl.
+
+TEST(E2e_Support_Nginx, Serves_Files_And_Logs_Each_Target_As_Sent_With_Its_Status) {
+    Temp_Folder root;
+    const std::string catalogue = "[max_of_files]\r\nmax_num=1\r\n";
+    const std::string installer("#!/bin/sh\n\0\xff\n", 13);
+    Write_File(fs::path(root.Path()) / "Tarvik-screensavers-manager" / "global.xml", catalogue);
+    Write_File(fs::path(root.Path()) / "files" / "deck setup.sh", installer);
+    Nginx_Server server(root.Path());
+    EXPECT_EQ(server.Url(), "http://127.0.0.1:" + std::to_string(server.Port()));
+
+    struct Case {
+        const char* Name;
+        std::string Target;
+        int Http_Status;
+        std::string Body;  // checked when the status is 200
+    };
+    const Case cases[] = {
+        {"a file", "/Tarvik-screensavers-manager/global.xml", 200, catalogue},
+        {"a blank sent percent-encoded is logged as sent", "/files/deck%20setup.sh", 200, installer},
+        {"a missing file", "/files/none.sh", 404, ""},
+        {"a query stays part of the target", "/files/none.sh?x=%41", 404, ""},
+    };
+    Temp_Folder downloads;
+    std::vector<Nginx_Server::Request> expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Curl_Fetch fetch = Fetch_With_Curl(server.Url() + c.Target, downloads.Path());
+        EXPECT_EQ(fetch.Curl_Exit, 0) << fetch.Error;
+        EXPECT_EQ(fetch.Http_Status, c.Http_Status);
+        if (c.Http_Status == 200) {
+            EXPECT_EQ(fetch.Body, c.Body);
+        }
+        expected.push_back({c.Target, c.Http_Status});
+    }
+    EXPECT_TRUE(Wait_Until([&] { return server.Requests().size() >= expected.size(); }, Wait_Ms));
+    EXPECT_EQ(server.Requests(), expected);
+}
+
+TEST(E2e_Support_Nginx, Slow_Path_Takes_As_Long_As_Its_Rate_Says) {
+    Temp_Folder root;
+    std::string body;
+    for (int i = 0; i < 30000; ++i) body += static_cast<char>(i * 7);
+    Write_File(fs::path(root.Path()) / "files" / "slow" / "big.bin", body);
+    Write_File(fs::path(root.Path()) / "files" / "big.bin", body);
+    Nginx_Server server(root.Path(), {{"/files/slow/", 10000}});
+    Temp_Folder downloads;
+
+    // 30000 bytes at 10000 B/s: about three seconds (measured here: 3.0 s),
+    // never less than one however fast the machine.
+    Curl_Fetch slow = Fetch_With_Curl(server.Url() + "/files/slow/big.bin", downloads.Path(), "slow");
+    EXPECT_EQ(slow.Curl_Exit, 0) << slow.Error;
+    EXPECT_EQ(slow.Body, body);
+    EXPECT_GT(slow.Seconds, 1.0);
+    // Beside it the same file is served whole at full speed (not timed here).
+    Curl_Fetch whole = Fetch_With_Curl(server.Url() + "/files/big.bin", downloads.Path(), "whole");
+    EXPECT_EQ(whole.Curl_Exit, 0) << whole.Error;
+    EXPECT_EQ(whole.Body, body);
+}
+
+TEST(E2e_Support_Nginx, Two_Servers_Run_Side_By_Side_And_A_Stopped_One_Frees_Its_Port) {
+    Temp_Folder root;
+    Write_File(fs::path(root.Path()) / "a.txt", "a");
+    Temp_Folder downloads;
+    Nginx_Server kept(root.Path());
+    std::string stopped_url;
+    {
+        Nginx_Server stopped(root.Path());
+        EXPECT_NE(stopped.Port(), kept.Port());
+        stopped_url = stopped.Url();
+        EXPECT_EQ(Fetch_With_Curl(stopped_url + "/a.txt", downloads.Path()).Body, "a");
+    }
+    Curl_Fetch refused = Fetch_With_Curl(stopped_url + "/a.txt", downloads.Path());
+    EXPECT_EQ(refused.Curl_Exit, 7) << "curl's code for a refused connection; " << refused.Error;
+    EXPECT_EQ(Fetch_With_Curl(kept.Url() + "/a.txt", downloads.Path()).Body, "a");
+}
+
+TEST(E2e_Support_Nginx, What_It_Cannot_Serve_Is_A_Clear_Error) {
+    Temp_Folder root;
+    struct Case {
+        const char* Name;
+        std::string Root;
+        Nginx_Server::Slow_Path Slow;
+        bool Invalid_Argument;  // refused before nginx starts
+        std::string Said;       // part of the message
+    };
+    const Case cases[] = {
+        {"prefix without a slash", root.Path(), {"files", 100}, true, "starts with /"},
+        {"rate of zero", root.Path(), {"/files", 0}, true, "positive rate"},
+        {"quote in the prefix", root.Path(), {"/fi\"les", 100}, false, "quote"},
+        {"root that is no folder", root.Path() + "/missing", {"/files", 100}, false, "is no folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        try {
+            Nginx_Server server(c.Root, {c.Slow});
+            ADD_FAILURE() << "nginx started on " << server.Url();
+        } catch (const std::invalid_argument& error) {
+            EXPECT_TRUE(c.Invalid_Argument) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.Said), std::string::npos) << error.what();
+        } catch (const std::runtime_error& error) {
+            EXPECT_FALSE(c.Invalid_Argument) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.Said), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST(E2e_Support_Cutting_Server, Announces_More_Than_It_Sends_And_Records_The_Targets) {
+    Cutting_Server server(10000, 2500);
+    EXPECT_EQ(server.Url(), "http://127.0.0.1:" + std::to_string(server.Port()));
+    Temp_Folder downloads;
+    const std::vector<std::string> targets = {"/files/deck_setup.sh", "/Tarvik-screensavers-manager/global.xml?x=%41"};
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        Curl_Fetch fetch = Fetch_With_Curl(server.Url() + target, downloads.Path());
+        EXPECT_EQ(fetch.Curl_Exit, 18) << "curl's code for a body shorter than announced; " << fetch.Error;
+        EXPECT_EQ(fetch.Http_Status, 200);
+        ASSERT_EQ(fetch.Body.size(), 2500u);
+        EXPECT_EQ(fetch.Body.substr(0, 28), "abcdefghijklmnopqrstuvwxyzab");
+        EXPECT_EQ(fetch.Body.back(), static_cast<char>('a' + 2499 % 26));
+    }
+    EXPECT_EQ(server.Targets(), targets);
+    EXPECT_THROW(Cutting_Server(10, 11), std::invalid_argument);
 }
