@@ -21,6 +21,7 @@
 // coder: the same bytes on every run with the same program and assets.
 // Build-time tool; single-threaded.
 #include "resources/Jpeg_Writer.h"
+#include "resources/catalogue/Catalogue_Folder.h"
 #include "saverdeck/Catalogue_Names.h"
 
 #include <QImage>
@@ -340,22 +341,12 @@ void Catalogue_Make(const std::string& program, const fs::path& out) {
       {"XDG_CACHE_HOME", (work.Path / "cache").string()},
   };
 
-  fs::path fresh = out;
-  fresh += ".new";
-  fs::remove_all(fresh);
-  fs::create_directories(fresh / "txt");
-  fs::create_directories(fresh / "screens");
-
-  try {
+  Catalogue_Replace_Folder(out, [&](const fs::path& fresh) {
+    fs::create_directories(fresh / "txt");
+    fs::create_directories(fresh / "screens");
     Catalogue_Make_Entries(program, entries, work.Path, environment, install / "Config.navigator", fresh);
     Catalogue_Write_File(fresh / "global.xml", Catalogue_File_Text(entries));
-  } catch (...) {
-    std::error_code ignored;  // the half-made folder is of no use; the error says why
-    fs::remove_all(fresh, ignored);
-    throw;
-  }
-  fs::remove_all(out);
-  fs::rename(fresh, out);
+  });
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 // run leaves the previous one as it was. The same inputs give the same
 // bytes. Build-time tool; single-threaded.
 #include "platform/Ini_File.h"
+#include "resources/catalogue/Catalogue_Folder.h"
 #include "saverdeck/Catalogue_Names.h"
 
 #include <QByteArray>
@@ -137,12 +138,9 @@ void Demo_Make(const fs::path& catalogue, const fs::path& template_file, const f
       throw std::runtime_error("the catalogue has no folder " + (catalogue / folder).string());
   }
 
-  fs::path fresh = out;
-  fresh += ".new";
-  fs::remove_all(fresh);
-  fs::create_directories(fresh / Demo_Catalogue_Folder);
-  fs::create_directories(fresh / Demo_Installer_Folder);
-  try {
+  Catalogue_Replace_Folder(out, [&](const fs::path& fresh) {
+    fs::create_directories(fresh / Demo_Catalogue_Folder);
+    fs::create_directories(fresh / Demo_Installer_Folder);
     for (int32_t i = 1; i <= count; ++i) {
       const std::string nn = Two_Digits(static_cast<uint8_t>(i));
       const std::string head = ini.Read_String("headers", "head_" + nn, "");
@@ -169,13 +167,7 @@ void Demo_Make(const fs::path& catalogue, const fs::path& template_file, const f
                                    fresh / Demo_Catalogue_Folder / folder);
     Demo_Write_File(fresh / Demo_Catalogue_Folder / "global.xml", ini.Text(),
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
-  } catch (...) {
-    std::error_code ignored;  // the half-made folder is of no use; the error says why
-    fs::remove_all(fresh, ignored);
-    throw;
-  }
-  fs::remove_all(out);
-  fs::rename(fresh, out);
+  });
 }
 
 }  // namespace
