@@ -96,6 +96,8 @@ protected:
     fs::path Data() const { return Install() / "data"; }
     // The catalogue server the key store names, when not empty.
     std::string Catalogue_Server;
+    // More sections of the key store (the saver's install folder).
+    std::string Extra_Keys;
     // Where the recording URL handler writes the addresses it was given.
     fs::path Opened() const { return fs::path(Home.Path()) / "opened.txt"; }
 
@@ -113,7 +115,8 @@ protected:
         fs::create_directories(Install());
         std::ofstream(home / "keys.ini") << "[HKEY_CURRENT_USER\\SOFTWARE\\Tarvik\\RovoduRazoze ZIZEZIV]\nPath="
                                          << Install().string() << "\n"
-                                         << (Catalogue_Server.empty() ? "" : "Server=" + Catalogue_Server + "\n");
+                                         << (Catalogue_Server.empty() ? "" : "Server=" + Catalogue_Server + "\n")
+                                         << Extra_Keys;
         const fs::path bin = home / "bin";
         fs::create_directories(bin);
         std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << Opened().string() << "'\n";
