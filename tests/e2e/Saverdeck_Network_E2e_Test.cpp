@@ -77,6 +77,17 @@ protected:
         fs::create_directories(Data());
     }
 
+    // Starts the manager against the catalogue server `server` and waits for
+    // its window; null (a failure recorded) when it never showed.
+    std::unique_ptr<Child_Process> Start_Against(const std::string& server, Window_Rect& where) {
+        Catalogue_Server = server;
+        auto deck = Start({});
+        Window window;
+        if (Wait_For_Window(*deck, window, where)) return deck;
+        ADD_FAILURE() << "the manager's window never showed\n" << Output(*deck);
+        return nullptr;
+    }
+
     // Presses "Get Update" and waits until the transfer window has come and gone.
     bool Update(Child_Process& deck, const Window_Rect& where) {
         // (The pointer may still be on the button from the last update: a
@@ -108,11 +119,9 @@ TEST_F(Saverdeck_Network, The_Update_Fetches_The_Catalogue_And_Only_The_Missing_
     Write(Served() / "txt" / "velvet-nebula.txt", "6 byte");
     fs::remove(Served() / "txt" / "tide-spinner.txt");
     Nginx_Server nginx(Web().string());
-    Window window;
     Window_Rect where;
-    Catalogue_Server = nginx.Url();
-    auto deck = Start({});
-    ASSERT_TRUE(Wait_For_Window(*deck, window, where)) << Output(*deck);
+    auto deck = Start_Against(nginx.Url(), where);
+    ASSERT_TRUE(deck);
     ASSERT_TRUE(Update(*deck, where)) << Output(*deck);
 
     const std::vector<std::string> expected = {
@@ -149,11 +158,9 @@ TEST_F(Saverdeck_Network, The_Update_Fetches_The_Catalogue_And_Only_The_Missing_
 
 TEST_F(Saverdeck_Network, A_Transfer_That_Breaks_Off_Saves_Nothing) {
     Cutting_Server cutting(10000, 4000);
-    Window window;
     Window_Rect where;
-    Catalogue_Server = cutting.Url();
-    auto deck = Start({});
-    ASSERT_TRUE(Wait_For_Window(*deck, window, where)) << Output(*deck);
+    auto deck = Start_Against(cutting.Url(), where);
+    ASSERT_TRUE(deck);
     ASSERT_TRUE(Update(*deck, where)) << Output(*deck);
     // The catalogue broke off, then the description of the one default entry.
     const std::vector<std::string> expected = {Server_Folder + "global.xml", Server_Folder + "txt/dunmere-orb.txt"};
@@ -198,11 +205,9 @@ TEST_F(Saverdeck_Network, The_Installer_Is_Written_And_Started_With_SILENT_Unles
         const size_t downloads = catalogue.find('\n', catalogue.find("[downloads]")) + 1;
         catalogue.insert(downloads, "sha256_01=" + digest + "\r\n");
         Write(Data() / "global.xml", catalogue);
-        Window window;
         Window_Rect where;
-        Catalogue_Server = nginx.Url();
-        auto deck = Start({});
-        ASSERT_TRUE(Wait_For_Window(*deck, window, where)) << Output(*deck);
+        auto deck = Start_Against(nginx.Url(), where);
+        ASSERT_TRUE(deck);
         Select_First_Entry(where);
         Click(where, Download_Button);
         if (c.Started) {
@@ -229,11 +234,9 @@ TEST_F(Saverdeck_Network, A_Slow_Download_Shows_Its_Speed_And_HALT_Ends_The_Mana
     Write(Web() / "files" / "copper-vortex-setup.sh", Recording_Installer(record, 200000));
     Copy_Tree(Served().string(), Data().string());
     Nginx_Server nginx(Web().string(), {{"/files/", 20000}});
-    Window window;
     Window_Rect where;
-    Catalogue_Server = nginx.Url();
-    auto deck = Start({});
-    ASSERT_TRUE(Wait_For_Window(*deck, window, where)) << Output(*deck);
+    auto deck = Start_Against(nginx.Url(), where);
+    ASSERT_TRUE(deck);
     Select_First_Entry(where);
     Click(where, Download_Button);
     std::optional<Window> transfer;
@@ -261,11 +264,9 @@ TEST_F(Saverdeck_Network, A_Hostile_Catalogue_Writes_Nothing_Outside_The_Data_Fo
           "head_03=ok-entry\nhead_04=..\n[downloads]\nfile_exe_03=../../escaped-installer\n");
     Write(Served() / "txt" / "ok-entry.txt", "a fine description");
     Nginx_Server nginx(Web().string());
-    Window window;
     Window_Rect where;
-    Catalogue_Server = nginx.Url();
-    auto deck = Start({});
-    ASSERT_TRUE(Wait_For_Window(*deck, window, where)) << Output(*deck);
+    auto deck = Start_Against(nginx.Url(), where);
+    ASSERT_TRUE(deck);
     ASSERT_TRUE(Update(*deck, where)) << Output(*deck);
     for (const std::string& target : Targets(nginx)) {
         EXPECT_TRUE(target.starts_with(Server_Folder)) << target;
@@ -294,11 +295,9 @@ TEST_F(Saverdeck_Network, Get_Update_Then_Download_Brings_A_Skin_Pack_To_The_Sav
     fs::create_directories(saver / "Plugins");
     Extra_Keys = "[HKEY_CURRENT_USER\\SOFTWARE\\Tarvik\\Quenloth]\nPath=" + saver.string() + "\n";
     Nginx_Server nginx(Tree_Folder() + "/Manager/demo-server");
-    Catalogue_Server = nginx.Url();
-    Window window;
     Window_Rect where;
-    auto deck = Start({});
-    ASSERT_TRUE(Wait_For_Window(*deck, window, where)) << Output(*deck);
+    auto deck = Start_Against(nginx.Url(), where);
+    ASSERT_TRUE(deck);
     ASSERT_TRUE(Update(*deck, where)) << Output(*deck);
     EXPECT_EQ(Files_Under(Data()).size(), 1u + 8 * 4) << "the catalogue and every entry's four files";
     Select_First_Entry(where);
