@@ -1,16 +1,16 @@
 #include "saverdeck/AdjustmentUnit.h"
 
 #include "platform/Bmp_File.h"
+#include "platform/Movie_Widget.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Messages.h"
+#include "platform/Platform_System_Info.h"
 #include "platform/Resource_Module.h"
 #include "saverdeck/Catalogue_Names.h"
 #include "saverdeck/Deck_Pictures.h"
 #include "saverdeck/Deck_Sys_Info.h"
 #include "saverdeck/Deck_Widgets.h"
 #include "saverdeck/Transfer_Form.h"
-#include "platform/Movie_Widget.h"
-#include "platform/Platform_System_Info.h"
 
 #include <QApplication>
 #include <QDate>
@@ -19,19 +19,19 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTabWidget>
-#include <QToolTip>
 #include <QLinearGradient>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPolygon>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegion>
 #include <QScreen>
+#include <QTabWidget>
+#include <QToolTip>
 
 #include <cstdio>
 #include <fstream>
@@ -139,8 +139,9 @@ bool TAdjustment_Form::FormCreate(const std::string& resource_file, const Deck_F
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   auto picture = [&](const std::string& name, bool bottom_left_key, Piece& piece) {
     auto bytes = Resources_->Read("BITMAP", name);
-    auto decoded = bytes ? Bmp_Decode(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &why)
-                         : std::nullopt;
+    auto decoded = bytes
+                       ? Bmp_Decode(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &why)
+                       : std::nullopt;
     if (!decoded) {
       *error = "the skin picture " + name + " in " + resource_file + " cannot be read" + (bytes ? ": " + why : "");
       return false;
@@ -380,8 +381,8 @@ void TAdjustment_Form::Fill_List() {
     item->setData(Qt::UserRole, entry.Number);
     list->addItem(item);
   }
-  Controls_.Label_Year->setText(QString::fromStdString("www.tarvik-screensavers.example   \u00A9 " +
-                                                       Catalogue_.Label_Year));
+  Controls_.Label_Year->setText(
+      QString::fromStdString("www.tarvik-screensavers.example   \u00A9 " + Catalogue_.Label_Year));
   // An empty catalogue says how to get one rather than showing nothing.
   if (Catalogue_.Entries.empty()) Controls_.Memo_Description->setPlainText(QString::fromUtf8(Empty_Catalogue_Line));
 }
@@ -393,8 +394,9 @@ void TAdjustment_Form::My_List_ViewClick() {
   if (!entry) return;
   std::string why;
   const auto text = Read_Description(Description_File(Folders_.Txt_Path, entry->Head), &why);
-  if (!text) std::fprintf(stderr, "saverdeck: entry %d (%s) has no description: %s\n", entry->Number,
-                          entry->Head.c_str(), why.c_str());
+  if (!text)
+    std::fprintf(stderr, "saverdeck: entry %d (%s) has no description: %s\n", entry->Number, entry->Head.c_str(),
+                 why.c_str());
   Controls_.Memo_Description->setPlainText(text ? QString::fromUtf8(*text) : QString());
   Controls_.RadioButton[0]->setChecked(true);
   RadioButtonClick(1);

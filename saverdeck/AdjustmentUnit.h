@@ -95,10 +95,10 @@ class TAdjustment_Form : public QWidget {
   Skin_Places Places_;
   std::vector<Piece> Back_Pieces_;  // drawn in this order under the exit control
   Piece Exit_Normal_, Exit_Hover_;
-  QColor Bevel_End_;  // the background gradient's end colour
-  QColor Group_End_;  // the group boxes' gradient end colour (the pages inside the frame)
-  bool Exit_Hover = true;           // the pointer was last seen over the exit control
-  bool Exit_Active_Front = false;   // the exit control shows its hover look
+  QColor Bevel_End_;               // the background gradient's end colour
+  QColor Group_End_;               // the group boxes' gradient end colour (the pages inside the frame)
+  bool Exit_Hover = true;          // the pointer was last seen over the exit control
+  bool Exit_Active_Front = false;  // the exit control shows its hover look
   Grow_State Grow_;
   Grow_Bounds Bounds_;
   QTimer Grow_Timer_;
@@ -107,9 +107,9 @@ class TAdjustment_Form : public QWidget {
 
   Deck_Folders Folders_;
   Deck_Controls Controls_;
-  Deck_Catalogue Catalogue_;          // as the last list fill read it
-  int Selected_Entry = 0;             // the entry number (1 .. 255), 0 for none
-  QImage Main_TVOut_Image;            // stretched over the TV-out panel; null shows the dark glass
+  Deck_Catalogue Catalogue_;  // as the last list fill read it
+  int Selected_Entry = 0;     // the entry number (1 .. 255), 0 for none
+  QImage Main_TVOut_Image;    // stretched over the TV-out panel; null shows the dark glass
   bool Sys_Info_Pending = true;
   bool About_Pending = true;
 };

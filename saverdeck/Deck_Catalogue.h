@@ -31,7 +31,7 @@ struct Catalogue_Entry {
 
 struct Deck_Catalogue {
   bool File_Found = false;
-  int32_t Entry_Count = 0;         // max_num as read, held to 0 .. 255
+  int32_t Entry_Count = 0;  // max_num as read, held to 0 .. 255
   std::string Label_Year = "2010";
   std::vector<Catalogue_Entry> Entries;  // the usable entries, in number order
 };

@@ -48,8 +48,7 @@ void Gradient_Group_Box::paintEvent(QPaintEvent*) {
   font.setPixelSize(11);
   p.setFont(font);
   p.setPen(QColor(200, 228, 255));
-  p.drawText(QRect(4, 1, width() - 8, Caption_Height), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip,
-             Caption_);
+  p.drawText(QRect(4, 1, width() - 8, Caption_Height), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip, Caption_);
 }
 
 void Raised_Panel::paintEvent(QPaintEvent*) {

@@ -22,8 +22,8 @@ class QNetworkReply;
 // What a running request reports, as it happens.
 struct Fetch_Events {
   std::function<void(const std::string&)> Status;  // the client's state in words
-  std::function<void(int64_t)> Work_Begin;        // the body starts: the announced size, 0 for none
-  std::function<void(int64_t)> Work;              // bytes of the body received so far
+  std::function<void(int64_t)> Work_Begin;         // the body starts: the announced size, 0 for none
+  std::function<void(int64_t)> Work;               // bytes of the body received so far
 };
 
 struct Fetch_Result {

@@ -222,15 +222,16 @@ void TTransfer_Form::reject() {
 
 TForm_of_Get_Update::TForm_of_Get_Update(QWidget* owner, const std::string& server, const Deck_Folders& folders,
                                          std::function<void()> refresh)
-    : TTransfer_Form(owner, server,
-                     Blanks_5 + "Tarvik ScreenSavers manager" + " is now updating by downloading info-files" +
-                         Blanks_34,
-                     "Tarvik ScreenSavers manager", false),
+    : TTransfer_Form(
+          owner, server,
+          Blanks_5 + "Tarvik ScreenSavers manager" + " is now updating by downloading info-files" + Blanks_34,
+          "Tarvik ScreenSavers manager", false),
       Folders_(folders),
       Refresh_(std::move(refresh)) {}
 
 void TForm_of_Get_Update::Timer_LaunchTimer() {
-  for (const std::string* folder : {&Folders_.Data_Path, &Folders_.Txt_Path, &Folders_.Screens_Path}) Make_Folders(*folder);
+  for (const std::string* folder : {&Folders_.Data_Path, &Folders_.Txt_Path, &Folders_.Screens_Path})
+    Make_Folders(*folder);
   Update_Plan plan(Folders_, [](const std::string& path) { return File_Exists(path); });
   while (!Halted()) {
     const std::optional<Update_Request> request = plan.Next();
@@ -316,8 +317,8 @@ void TForm_of_File_Downloader::Timer_LaunchTimer() {
     return;
   }
   const std::string hex = digest.result().toHex().toStdString();
-  if (!Entry_.Sha256.empty() && QString::fromStdString(Entry_.Sha256).compare(QString::fromStdString(hex),
-                                                                              Qt::CaseInsensitive) != 0) {
+  if (!Entry_.Sha256.empty() &&
+      QString::fromStdString(Entry_.Sha256).compare(QString::fromStdString(hex), Qt::CaseInsensitive) != 0) {
     unlink(part.c_str());
     return stop("it does not match its checksum in the catalogue, so it was neither saved nor started");
   }
@@ -328,8 +329,7 @@ void TForm_of_File_Downloader::Timer_LaunchTimer() {
   }
   chmod(target.c_str(), 0700);
   // A process of its own, given its argument as a list: no shell reads the name.
-  if (!QProcess::startDetached(QString::fromStdString(target), {"/SILENT"},
-                               QString::fromStdString(Installer_Folder_)))
+  if (!QProcess::startDetached(QString::fromStdString(target), {"/SILENT"}, QString::fromStdString(Installer_Folder_)))
     return stop(target + " cannot be started");
   Procedure_Ended();
   if (isVisible()) accept();

@@ -12,10 +12,10 @@
 #include <string>
 
 // The status line's texts.
-extern const char* const Connection_Active_Text;   // the machine says it is online
-extern const char* const Connection_Down_Text;     // it says it is not
-extern const char* const Waiting_Text;             // a request is on its way
-extern const char* const Downloading_Text;         // its body is arriving
+extern const char* const Connection_Active_Text;  // the machine says it is online
+extern const char* const Connection_Down_Text;    // it says it is not
+extern const char* const Waiting_Text;            // a request is on its way
+extern const char* const Downloading_Text;        // its body is arriving
 
 // How the bar shows progress.
 enum class Meter_Bar {
@@ -25,15 +25,15 @@ enum class Meter_Bar {
 };
 
 struct Meter_View {
-  std::string Init;          // the status line
-  std::string Speed;         // "Download speed: 256.00 Kb/s"
-  std::string Bytes;         // "Downloaded : 2621.44 KBytes"
-  std::string Total_Size;    // "File Full Size : 1024 KBytes"
-  std::string Procents;      // "50%"
-  int Position = 0;          // the bar, 0 .. 100
+  std::string Init;        // the status line
+  std::string Speed;       // "Download speed: 256.00 Kb/s"
+  std::string Bytes;       // "Downloaded : 2621.44 KBytes"
+  std::string Total_Size;  // "File Full Size : 1024 KBytes"
+  std::string Procents;    // "50%"
+  int Position = 0;        // the bar, 0 .. 100
   Meter_Bar Bar = Meter_Bar::Percent;
   bool Bar_Shown = false;
-  bool Halt_Shown = false;   // true once the position has passed 7
+  bool Halt_Shown = false;  // true once the position has passed 7
 };
 
 // A figure in its shortest general form, at most 15 significant digits:

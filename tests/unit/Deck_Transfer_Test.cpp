@@ -90,9 +90,8 @@ class Update_Order : public ::testing::Test {
   }
   // The request targets in order; `fails` holds the targets that fail.
   std::vector<std::string> Run(const std::set<std::string>& fails = {}) {
-    Update_Plan plan(Folders, [&](const std::string& path) {
-      return On_Disk.count(path.substr(Folders.Data_Path.size())) > 0;
-    });
+    Update_Plan plan(Folders,
+                     [&](const std::string& path) { return On_Disk.count(path.substr(Folders.Data_Path.size())) > 0; });
     std::vector<std::string> targets;
     while (auto request = plan.Next()) {
       targets.push_back(request->Target);
@@ -103,14 +102,13 @@ class Update_Order : public ::testing::Test {
   }
 };
 
-const std::string Three_Entries =
-    "[max_of_files]\nmax_num=3\n[headers]\nhead_01=aqua\nhead_02=blaze\nhead_03=coral\n";
+const std::string Three_Entries = "[max_of_files]\nmax_num=3\n[headers]\nhead_01=aqua\nhead_02=blaze\nhead_03=coral\n";
 const std::string Server = "/Tarvik-screensavers-manager/";
 
 TEST_F(Update_Order, Only_Missing_Files_Are_Fetched_After_The_Catalogue) {
   Write_Catalogue(Three_Entries);
-  On_Disk = {"txt/aqua.txt", "screens/aqua-1.jpg", "screens/aqua-2.jpg", "screens/aqua-3.jpg",
-             "txt/blaze.txt", "screens/blaze-1.jpg", "txt/coral.txt", "screens/coral-1.jpg",
+  On_Disk = {"txt/aqua.txt",        "screens/aqua-1.jpg",  "screens/aqua-2.jpg", "screens/aqua-3.jpg",
+             "txt/blaze.txt",       "screens/blaze-1.jpg", "txt/coral.txt",      "screens/coral-1.jpg",
              "screens/coral-2.jpg", "screens/coral-3.jpg"};
   const std::vector<std::string> expected = {Server + "global.xml", Server + "screens/blaze-2.jpg",
                                              Server + "screens/blaze-3.jpg"};
@@ -140,8 +138,9 @@ TEST_F(Update_Order, A_Missing_Or_Empty_Catalogue_And_Hostile_Stems) {
   EXPECT_EQ(Run(), std::vector<std::string>{Server + "global.xml"});
   // Stems that would leave the data folders or the server's paths are left
   // out; a blank goes into the path percent-encoded.
-  Write_Catalogue("[max_of_files]\nmax_num=4\n[headers]\nhead_01=../../etc/passwd\nhead_02=a/b\n"
-                  "head_03=x%2F..\nhead_04=my deck\n");
+  Write_Catalogue(
+      "[max_of_files]\nmax_num=4\n[headers]\nhead_01=../../etc/passwd\nhead_02=a/b\n"
+      "head_03=x%2F..\nhead_04=my deck\n");
   On_Disk = {"screens/my deck-1.jpg", "screens/my deck-2.jpg", "screens/my deck-3.jpg"};
   expected = {Server + "global.xml", Server + "txt/my%20deck.txt"};
   EXPECT_EQ(Run(), expected);
@@ -191,8 +190,8 @@ TEST(Http_Fetch, Complete_Bodies_Only_Within_Their_Limit) {
   QCoreApplication application(argc, argv);
   Tiny_Server server({
       {"/small", Ok_Response("0123456789")},
-      {"/announced-large", "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\nConnection: close\r\n\r\n" +
-                               std::string(100, 'x')},
+      {"/announced-large",
+       "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\nConnection: close\r\n\r\n" + std::string(100, 'x')},
       {"/large-unannounced", Ok_Response(std::string(5000, 'y'), false)},
       {"/broken-off", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n" + std::string(40, 'z')},
       {"/moved", "HTTP/1.1 302 Found\r\nLocation: /small\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
