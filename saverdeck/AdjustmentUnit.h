@@ -7,7 +7,9 @@
 // shows its description and its first screenshot on the TV-out panel, whose
 // three channels show its three screenshots. The Sys info and About pages
 // are filled when first shown. ORDER opens the selected entry's order page
-// and Help the maker's two help pages in the desktop's browser.
+// and Help the maker's two help pages in the desktop's browser; "Get
+// Update" and "Download selected" open the transfer windows
+// (Transfer_Form), which fetch the catalogue and the entry's installer.
 //
 // The outlines and skin pieces come from the resource module beside the
 // program (Manager/saverdeck.res); the catalogue, descriptions and
