@@ -10,6 +10,7 @@
 #include "saverdeck/Deck_Pictures.h"
 #include "saverdeck/Deck_Sys_Info.h"
 #include "saverdeck/Deck_Widgets.h"
+#include "saverdeck/Flash_Launch_Unit.h"
 #include "saverdeck/Transfer_Form.h"
 
 #include <QApplication>
@@ -34,8 +35,6 @@
 #include <QToolTip>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <random>
 
 namespace {
@@ -444,8 +443,7 @@ void TAdjustment_Form::Page_ControlChange() {
     About_Pending = false;
     c.Page_Control->repaint();
     const std::string file = Folders_.Stub_Path + "nightish.swf";
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<uint8_t> movie{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<uint8_t> movie = Read_Movie_File(file);
     auto* player = new Movie_Widget(c.Panel_Flash_About, movie, Movie_Scale::Exact_Fit);
     player->setGeometry(0, 0, c.Panel_Flash_About->width(), c.Panel_Flash_About->height());
     // Without its movie the panel stays dark.

@@ -3,10 +3,26 @@
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Messages.h"
 
+#include "platform/Platform_Files.h"
+
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <vector>
+
+namespace {
+
+constexpr size_t Movie_Max_Bytes = 16u << 20;
+
+}  // namespace
+
+std::vector<uint8_t> Read_Movie_File(const std::string& path) {
+  std::string why;
+  const auto bytes = Read_File_Capped(path, Movie_Max_Bytes, &why);
+  if (!bytes) {
+    std::fprintf(stderr, "saverdeck: the movie cannot be read: %s\n", why.c_str());
+    return {};
+  }
+  return std::vector<uint8_t>(bytes->begin(), bytes->end());
+}
 
 int Run_Preview(Window_Handle host, const std::string& movie_file) {
   int width = 0, height = 0;
@@ -28,8 +44,7 @@ int Run_Preview(Window_Handle host, const std::string& movie_file) {
     return 2;
   }
   Desktop().Show_Window(child, true);
-  std::ifstream in(movie_file, std::ios::binary);
-  const std::vector<uint8_t> movie{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<uint8_t> movie = Read_Movie_File(movie_file);
   // Without its movie the preview stays dark, and still ends with its host.
   if (movie.empty() || !Desktop().Play_Movie(child, movie, 0, 0, width, height))
     std::fprintf(stderr, "saverdeck: the preview movie %s cannot be played\n", movie_file.c_str());

@@ -10,7 +10,14 @@
 
 #include "platform/Platform_Types.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+// The bytes of a movie file (at most 16 MB); empty, with a line on stderr,
+// when it is missing, unreadable or larger. The preview and the About page
+// read theirs through it.
+std::vector<uint8_t> Read_Movie_File(const std::string& path);
 
 // Plays the movie of `movie_file` inside `host` until the host goes away.
 // 0 when it ran; 2 with a line on stderr when `host` is not a window.

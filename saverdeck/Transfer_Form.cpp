@@ -1,5 +1,6 @@
 #include "saverdeck/Transfer_Form.h"
 
+#include "platform/Platform_Clock.h"
 #include "platform/Platform_Files.h"
 #include "platform/Platform_Process.h"
 #include "saverdeck/Catalogue_Names.h"
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLocale>
 #include <QNetworkInformation>
@@ -71,11 +71,7 @@ QLabel* Form_Label(QWidget* parent, int x, int y, int w) {
   return label;
 }
 
-double Seconds_Now() {
-  static QElapsedTimer clock;
-  if (!clock.isValid()) clock.start();
-  return static_cast<double>(clock.nsecsElapsed()) / 1e9;
-}
+double Seconds_Now() { return static_cast<double>(Clock_Now_Us()) / 1e6; }
 
 }  // namespace
 
@@ -230,8 +226,6 @@ TForm_of_Get_Update::TForm_of_Get_Update(QWidget* owner, const std::string& serv
       Refresh_(std::move(refresh)) {}
 
 void TForm_of_Get_Update::Timer_LaunchTimer() {
-  for (const std::string* folder : {&Folders_.Data_Path, &Folders_.Txt_Path, &Folders_.Screens_Path})
-    Make_Folders(*folder);
   Update_Plan plan(Folders_, [](const std::string& path) { return File_Exists(path); });
   while (!Halted()) {
     const std::optional<Update_Request> request = plan.Next();
