@@ -266,6 +266,8 @@ void Ini_File::Write_Bool(std::string_view section, std::string_view key, bool v
   Write_String(section, key, value ? "1" : "0");
 }
 
+void Ini_File::Clear() { Erase_Lines(0, Lines_.size()); }
+
 void Ini_File::Erase_Section(std::string_view section) {
   for (int header = Find_Section(section); header >= 0; header = Find_Section(section))
     Erase_Lines(static_cast<size_t>(header), static_cast<size_t>(Section_End(header)));

@@ -71,6 +71,8 @@ class Ini_File {
   void Write_Bool(std::string_view section, std::string_view key, bool value);
   // Removes every section of that name with all its lines.
   void Erase_Section(std::string_view section);
+  // Removes every line: Write_Back then writes only what is written from now on.
+  void Clear();
 
   // The file as Write_Back writes it: each line followed by CRLF.
   std::string Text() const;

@@ -1,5 +1,8 @@
 #include "platform/Platform_Process.h"
 
+#include <QProcess>
+#include <QStringList>
+
 #include "platform/Platform_Messages.h"
 
 #include <fcntl.h>
@@ -147,4 +150,16 @@ void Channel_Stop_Listening(Window_Handle window) {
   Messages_Remove_Poller(it->second.second);
   close(it->second.first);
   s.Listeners.erase(it);
+}
+
+bool Process_Start_Detached(const std::string& program, const std::vector<std::string>& arguments,
+                            std::string* error) {
+  QStringList list;
+  for (const std::string& argument : arguments) list << QString::fromStdString(argument);
+  QProcess process;
+  process.setProgram(QString::fromStdString(program));
+  process.setArguments(list);
+  if (process.startDetached()) return true;
+  if (error) *error = process.errorString().toStdString();
+  return false;
 }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Catches SIGTERM and SIGINT; `handler` gets the signal number on the GUI thread.
 // `deadline` (may be empty) is the last resort: when the process still runs
@@ -41,3 +42,9 @@ bool Channel_Send(Window_Handle window, uint32_t message, uintptr_t wparam, intp
 // what arrives is posted to it. False when the name is taken.
 bool Channel_Listen(Window_Handle window);
 void Channel_Stop_Listening(Window_Handle window);
+
+// Starts `program` with `arguments` (an argument list, never a shell) as a
+// process of its own that this one does not wait for. False with *error (if
+// given) when it could not be started.
+bool Process_Start_Detached(const std::string& program, const std::vector<std::string>& arguments,
+                            std::string* error = nullptr);

@@ -5,6 +5,7 @@
 #include "glowsaver/host/Host_State.h"
 #include "glowsaver/host/Keys_Unit.h"
 #include "glowsaver/host/Random_Unit.h"
+#include "glowsaver/host/Settings_Dialog_Link.h"
 
 #include <algorithm>
 
@@ -26,6 +27,12 @@ constexpr float Style_Morph_Alpha_Rise = 0.8f;
 // The keys the automatic changers press.
 constexpr uint8_t Key_Skin_Step = 13;
 constexpr uint8_t Key_Style_Swap = 107;
+
+// The settings dialog disables its start-tunnel group while a swap it asked
+// for runs; the end of every swap gives the group back.
+void Style_Swap_Ended_In_Settings() {
+  if (All.Run_Mode_Settings && Host.Adjustment_Form) Host.Adjustment_Form->Style_Swap_Ended();
+}
 
 } // namespace
 
@@ -135,6 +142,7 @@ void FluentTunStyleChanger_TimerTimer(TFULL_Timers_Form& form) {
     s.Style_Morph = Style_Morph_Style2;
     s.Blend_Alpha = 1.0f;
     s.Style1_Grid_Frozen = True32;
+    Style_Swap_Ended_In_Settings();
     c.Style_Swap_Armed = true;
     if (s.Tunnel_Start_Morphing) {
       form.AllStylesChanger_Timer.Set_Interval(static_cast<uint32_t>(RandInt(10000) + 5000));
@@ -157,6 +165,7 @@ void FluentTunStyleChanger_TimerTimer(TFULL_Timers_Form& form) {
     s.Blend_Alpha = 0.0f;
     s.Draw_Style2_A = False32;
     s.Draw_Style2_B = False32;
+    Style_Swap_Ended_In_Settings();
     c.Style_Swap_Armed = true;
     if (s.Tunnel_Start_Morphing) {
       form.AllStylesChanger_Timer.Set_Interval(static_cast<uint32_t>(Preset_Pause(s.Presets_Change_Interval_Ms) + 5000));

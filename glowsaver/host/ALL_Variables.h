@@ -272,6 +272,7 @@ struct All_Variables {
 
   // ---- sound: music -------------------------------------------------------------
   bool32 No_Music = False32;              // CheckBox_NoMusic; also forced true when sound start-up or song loading fails
+  bool32 No_Music_Chosen = False32;       // CheckBox_NoMusic as the settings file holds it (a sound failure does not change it)
   int32_t Music_Select_Index = 0;         // ComboBox_SelectMusic: 0 random, 1..4 theme songs, 5 custom, 6 browse (dialog only)
   bool32 Autoplay_In_Settings = True32;   // CheckBox_Autoplay (music plays inside the settings dialog)
   int32_t Volume_Level = 50;              // TrackBar_Volume position 0..100; output volume = 100 - position

@@ -19,7 +19,7 @@
 class Resource_Module;
 class TLaunch_Form;
 class TFULL_Timers_Form;
-class TAdjustment_Form;
+class Settings_Dialog;
 
 // Switches read from the command line before the mode word and handle.
 struct Run_Options {
@@ -59,7 +59,7 @@ struct Host_State {
   // The forms of this run (created by the entry, in the order of the mode).
   TLaunch_Form* Launch_Form = nullptr;
   TFULL_Timers_Form* Timers_Form = nullptr;
-  TAdjustment_Form* Adjustment_Form = nullptr;
+  Settings_Dialog* Adjustment_Form = nullptr; // the settings dialog (settings runs; see Settings_Dialog_Link)
 
   bool Terminated = false;          // the application is ending (its message loop stops)
   bool Termination_Requested = false; // a signal or the frame limit asked the run to end

@@ -9,7 +9,7 @@
 #include "glowsaver/host/WinMainUnit.h"
 #include "glowsaver/render/Main_OpenGL_Unit.h"
 #include "glowsaver/scene/GL_Utilities.h"
-#include "glowsaver/settings/AdjustmentUnit.h"
+#include "glowsaver/host/Settings_Dialog_Link.h"
 #include "glowsaver/settings/Dialog_Controls.h"
 #include "glowsaver/settings/Save_and_Load_Config.h"
 #include "glowsaver/sound/Sound_DspEffects.h"

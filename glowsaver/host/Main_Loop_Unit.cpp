@@ -11,9 +11,7 @@
 #include "glowsaver/render/Main_OpenGL_Unit.h"
 #include "glowsaver/scene/GL_Utilities.h"
 #include "glowsaver/scene/TexturesUnit.h"
-#include "glowsaver/settings/Dialog_Controls.h"
-#include "glowsaver/settings/AdjustmentUnit.h"
-#include "glowsaver/settings/Sound_Page_Unit.h"
+#include "glowsaver/host/Settings_Dialog_Link.h"
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Files.h"
@@ -129,11 +127,10 @@ bool Render_Loop() {
     launch->Width = launch->Height = 0;
     launch->Hide();
   }
-  // 7. Settings: the dialog's preview is live.
+  // 7. Settings: the dialog's preview is live (the dialog loads its preview
+  // skin and fills its Sound page).
   if (s.Run_Mode_Settings) {
     if (Host.Adjustment_Form) Host.Adjustment_Form->Preview_Started();
-    Load_Preview_Skin(Settings_Controls().Adjustment.ComboBox_WatchSkins.ItemIndex + 1);
-    Load_Sound_Controls(Settings_Controls().Adjustment);
     Clock_Sleep_Ms(133);
   }
   // 8. The show starts and the tunnel travels.

@@ -9,7 +9,7 @@
 #include "glowsaver/host/Launch_Unit.h"
 #include "glowsaver/host/Random_Unit.h"
 #include "glowsaver/scene/GL_Utilities.h"
-#include "glowsaver/settings/AdjustmentUnit.h"
+#include "glowsaver/host/Settings_Dialog_Link.h"
 #include "platform/Key_Store.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Files.h"
@@ -412,7 +412,8 @@ int Glowsaver_Main(int argc, char** argv) {
     Create_Timers_Form();
   } else if (s.Run_Mode == "c") {
     s.Run_Mode_Settings = True32;
-    Host.Adjustment_Form = new TAdjustment_Form();
+    Host.Adjustment_Form = Settings_Dialog_Make().release();
+    if (!Host.Adjustment_Form) Fail_Start("this build has no settings dialog.");
     Create_Timers_Form();
     Host.Launch_Form = new TLaunch_Form();
     Host.Adjustment_Form->FormShow();

@@ -5,41 +5,55 @@
 #include "glowsaver/host/Launch_Unit.h"
 #include "glowsaver/host/WinMainUnit.h"
 #include "glowsaver/scene/GL_Utilities.h"
+#include "glowsaver/scene/TexturesUnit.h"
 #include "glowsaver/settings/Dialog_Controls.h"
+#include "glowsaver/settings/Main_Page_Unit.h"
+#include "glowsaver/settings/Skin_Page_Unit.h"
 #include "glowsaver/settings/Sound_Page_Unit.h"
 #include "glowsaver/sound/Sound_DspEffects.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Files.h"
-#include "platform/Platform_Process.h"
 
-TAdjustment_Form::TAdjustment_Form() {
-  Handle_ = Desktop().Create_Top_Level_Window(Application_Title, 100, 100, Preview_Width + 40, Preview_Height + 40,
+TAdjustment_Form::TAdjustment_Form()
+    : Messages_([this](uint32_t message) {
+        if (message == WM_FULLSCREEN_PREVIEW_ENDED) Fullscreen_Preview_Ended(Settings_Controls().Adjustment);
+        if (message == WM_CLOSE) Close();
+      }) {
+  Window_ = Desktop().Create_Top_Level_Window(Application_Title, 100, 100, Preview_Width + 40, Preview_Height + 40,
                                               false, false, [this](const Window_Message& m) { return Window_Proc(m); });
-  // A full-screen run started from here reports its end to this window.
-  Channel_Listen(Handle_);
-  Install_Sound_Page_Handlers(Settings_Controls().Adjustment);
+  Dialog_Controls& d = Settings_Controls().Adjustment;
+  Install_Sound_Page_Handlers(d);
+  Install_Main_Page_Handlers(d);
+  Install_Skin_Page_Handlers(d);
 }
 
-TAdjustment_Form::~TAdjustment_Form() { Channel_Stop_Listening(Handle_); }
+TAdjustment_Form::~TAdjustment_Form() = default;
 
 void TAdjustment_Form::FormShow() {
-  auto& s = All;
-  s.Settings_Preview_Window = Desktop().Create_Child_Window(Handle_, Application_Title, Preview_Width, Preview_Height,
-                                                            Default_Window_Proc);
-  s.View_Width = Preview_Width;
-  s.View_Height = Preview_Height;
+  Messages_.Make_Preview_Window(Window_, Preview_Width, Preview_Height);
   Read_Screen_Metrics();
-  Desktop().Show_Window(Handle_, true);
+  Desktop().Show_Window(Window_, true);
+  Settings_Controls().Adjustment.Dialog_Visible = true;
   if (Host.Launch_Form) Host.Launch_Form->Main_POOL_Timer.Set_Enabled(true);
 }
 
-void TAdjustment_Form::Preview_Started() {}
+void TAdjustment_Form::Preview_Started() {
+  Dialog_Controls& d = Settings_Controls().Adjustment;
+  d.Preview_BitBtn.Enabled = true;
+  d.Apply_BitBtn.Enabled = false;
+  Load_Preview_Skin(d.ComboBox_WatchSkins.ItemIndex + 1);
+  Load_Sound_Controls(d);
+}
+
+void TAdjustment_Form::Style_Swap_Ended() { Start_Tunnel_Swap_Ended(Settings_Controls().Adjustment); }
 
 intptr_t TAdjustment_Form::Window_Proc(const Window_Message& m) {
   switch (m.Message) {
-    case WM_CLOSE: Close(); return 0;
-    case WM_FULLSCREEN_PREVIEW_ENDED: All.Render_Paused = False32; return 0;
-    default: return Default_Window_Proc(m);
+    case WM_CLOSE:
+      Close();
+      return 0;
+    default:
+      return Default_Window_Proc(m);
   }
 }
 
@@ -52,6 +66,8 @@ void TAdjustment_Form::Close() {
   Free_Resource_Library();
   if (!s.No_Music) Release_Music(false);
   Remove_Process_Temp_Folder();
-  Desktop().Show_Window(Handle_, false);
+  Desktop().Show_Window(Window_, false);
   Application_Terminate();
 }
+
+std::unique_ptr<Settings_Dialog> Make_Adjustment_Form() { return std::make_unique<TAdjustment_Form>(); }

@@ -68,16 +68,28 @@ struct Check_List_Box {
 struct Label_Control {
   std::string Caption;
   bool Visible = true;
+  bool Enabled = true;
 };
 
 struct Button_Control {
   bool Visible = true;
   bool Enabled = true;
+  std::string Caption;
+  bool Glyph = false;  // shows the standard Yes glyph (a check mark)
+  int32_t Top = 0;     // pixels, where the dialog's layout lets a handler move it
 };
 
-// A group box or a picture that is shown or hidden as a whole.
+// A group box, panel or picture that is shown or hidden as a whole.
 struct Group_Control {
   bool Visible = true;
+  bool Enabled = true;
+};
+
+// A timer the dialog owns: its state; the dialog runs a real timer that
+// follows it and calls the handler on each tick.
+struct Timer_Control {
+  bool Enabled = false;
+  uint32_t Interval = 1000;  // milliseconds
 };
 
 // A bar that shows a level in percent.
@@ -120,6 +132,10 @@ inline Track_Bar Make_Track_Bar(Value_Range range, int32_t position, bool enable
   return bar;
 }
 
+// Items of ComboBox_SelectMusic: 0 random, 1..4 the theme songs, then these.
+inline constexpr int32_t Music_Item_Custom = 5;  // the custom song ("Get Custom Song" or its file name)
+inline constexpr int32_t Music_Item_Browse = 6;  // "Browse File..."
+
 // Radio groups of the dialog.
 enum Dialog_Radio_Group : int {
   Radio_Group_Overlay = 1,      // Help, FPS, DateTime, None: the start-up overlay
@@ -147,36 +163,70 @@ struct Dialog_Controls {
   Check_Control CheckBox_Default_Gamma = Make_Check_Box(true);
   Track_Bar TrackBar_Gamma = Make_Track_Bar(Gamma_Range, 100, false);  // percent
 
+  Group_Control Panel_12h_24h;                                           // shown while "Show Time" is checked
+  Label_Control glLabel_Gamma{"100 ", true, true};                       // the gamma slider's position
+  Label_Control glLabel_Brighten{"Brighter", true, false};               // slider to its minimum
+  Label_Control glLabel_Darken{"Darker", true, false};                   // slider to its maximum
+
   // ---- Main page: skin control ---------------------------------------------
-  Combo_Box ComboBox_WatchSkins;  // 99 skin names; disabled while random skins are on
+  Group_Control GroupBox_Skin_Control;  // " Skin Control (see preview in plasma-window) "
+  Combo_Box ComboBox_WatchSkins;        // 99 skin names; disabled while random skins are on
   Check_Control CheckBox_UseRandomSkins = Make_Check_Box(true);
+  Timer_Control RandomSkins_Changer_Timer;  // changes the preview's skin while random skins are on
   Check_Control CheckBox_Show_Alien_Objects = Make_Check_Box(true);
   Check_Control CheckBox_Wallpaper_on_exit = Make_Check_Box(false);  // reader default
   Track_Bar TrackBar_Skins_Quanto = Make_Track_Bar(Skins_Quanto_Range, 99);       // skins
-  Label_Control Label_All{"All (total)", true};
+  Label_Control glLabel3{"[99] More skins - Slower loading...", true, true};  // the skins slider's caption
+  Label_Control Label_Less{"Less (1)", true, true};
+  Label_Control Label_Lite{"Lite (15)", true, true};
+  Label_Control Label_All{"All (total)", true, true};
+  Button_Control GetMoreSkins_BitBtn{true, true, "Get custom\r Skins >"};
+  // The covering button over the skin group in custom JPEG mode, and its bevel.
+  Button_Control StartSkin_Select_IF_Hide_Instead_BitBtn{
+      false, true, "Press to remove selected mode of\rcustom JPEG skins \rand return to default skins"};
+  Group_Control glBevel_Instead{false};
 
   // ---- start tunnel group ----------------------------------------------------
+  Group_Control Channels_Monitoring_GroupBox;  // disabled while a style swap it started runs
   Check_Control RadioButton_Plasma = Make_Radio_Button(Radio_Group_Start_Tunnel);
   Check_Control RadioButton_MIX = Make_Radio_Button(Radio_Group_Start_Tunnel, true);
   Check_Control RadioButton_WRAP = Make_Radio_Button(Radio_Group_Start_Tunnel);
 
   // ---- Control page ----------------------------------------------------------
   Track_Bar TrackBar_TunVelo = Make_Track_Bar(TunVelo_Range, 30, false);  // velocity * 100
+  Label_Control Label_TunVelo{"Tunnel velocity [30]", true, false};
+  Label_Control Label_Flight_Outwards{"Flight Outwards", true, false};
+  Label_Control Label_Flight_Intwards{"Flight Intwards", true, false};
   Check_Control CheckBox_RandomVelo = Make_Check_Box(true);
   Check_Control RadioButton_CycleSkin = Make_Radio_Button(Radio_Group_Skin_Change);
   Check_Control RadioButton_RandomSkins = Make_Radio_Button(Radio_Group_Skin_Change, true);
   Check_Control RadioButton_OneSkin = Make_Radio_Button(Radio_Group_Skin_Change);
   Check_Control RadioButton_SkinsChanging = Make_Radio_Button(Radio_Group_Skin_Change);
   Track_Bar TrackBar_SkinChanger = Make_Track_Bar(SkinChanger_Range, 9, false);  // seconds
+  Label_Control Label_SkinChanger{"[9 sec]", true, false};
   Check_Control CheckBox_UsePresetsCycle = Make_Check_Box(true);
   Track_Bar TrackBar_PresetsChanger = Make_Track_Bar(PresetsChanger_Range, 12, false);  // seconds
+  Label_Control Label_PresetsChanger{"[12 sec]", true, false};
+  Label_Control Label_Presets_Every{"every", true, false};  // the presets slider's second label
   Check_Control CheckBox_UseSpecialEffects = Make_Check_Box(true);
   Button_Control BitBtn_StopEffects;  // reader default: shown (special effects read as on)
 
   // ---- Skin page ---------------------------------------------------------------
   Check_List_Box CheckListBox_10Textures;
+  std::vector<std::string> Pack_List_Items;  // the pack list's display names, in scan order
+  Label_Control Label1{"Please check your textures : [ 0 ] items", true, true};
   Check_Control CheckBox_SelectALL = Make_Check_Box(false);        // reader default
   Check_Control CheckBox_Use_Custom_JPEG = Make_Check_Box(false);  // reader default
+  Button_Control No_Add_texx_BitBtn;  // the button for missing packs (caption, glyph, top set by Fill_Pack_List)
+  Label_Control F1_Label{"Use 'F1'-Key in Full Screen to get HotKeys-help!", true, true};
+  Group_Control Panel_Notification{false};  // the custom JPEG notice
+  Group_Control Panel_ShellTree{false};     // the folder chooser
+  Button_Control BitBtn_Select{true, false, "Select"};
+  // Skin-page state: a folder was converted since the dialog opened; the
+  // select-all box must not clear the list after a single item was unchecked.
+  bool Custom_JPEG_Chosen = false;
+  bool Select_All_Suppressed = false;
+  std::string Custom_JPEG_Source;  // the chosen folder, with a trailing separator
 
   // ---- Sound page ----------------------------------------------------------------
   Check_Control CheckBox_NoMusic = Make_Check_Box(false);  // reader default
@@ -212,6 +262,21 @@ struct Dialog_Controls {
   // The file dialog of "Browse File...": the chosen file's full path, or
   // nothing when the user cancelled (installed by the dialog).
   std::function<std::optional<std::string>()> Open_Music_File;
+  // The music item chosen before "Browse File..." was picked: what Apply
+  // stores while "Browse File..." stays selected after a cancelled browse.
+  int32_t Music_Item_Before_Browse = 0;
+
+  // ---- the dialog as a whole -----------------------------------------------------
+  bool Dialog_Visible = false;  // handlers that act only on an open dialog check it
+  int32_t Active_Page = 1;      // 1 Main, 2 Control, 3 Skin (Plugins), 4 Sound, 5 About
+  Group_Control Page_Control;
+  Button_Control Apply_BitBtn{true, false, "&Apply"};
+  Button_Control Restore_BitBtn{true, false, "&Restore\rDefaults"};
+  Button_Control Preview_BitBtn{true, false, "Preview"};
+  // Messages the handlers show, and the dialog's Apply, which the custom
+  // skin choices run (installed by the dialog; tests record them).
+  std::function<void(const std::string& text)> Show_Message;
+  std::function<void()> Run_Apply;
 
   // ---- changing controls -----------------------------------------------------------
   // Checks or unchecks; on a change runs On_Click (after unchecking the other

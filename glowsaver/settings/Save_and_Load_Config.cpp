@@ -86,7 +86,7 @@ constexpr int32_t Skins_Packs = 6;
 // The slider ranges are those of the dialog's controls (Dialog_Controls.h);
 // these are the tables the stored indexes point into.
 constexpr Value_Range Skins_Pack_Range{1, Skins_Packs};
-constexpr Value_Range Music_Item_Range{0, 6};        // random, four themes, custom, browse
+constexpr Value_Range Music_Item_Range{0, 5};        // random, four themes, custom ("Browse File..." is never a stored choice)
 constexpr Value_Range Start_Skin_Item_Range{0, 98};  // the 99 built-in skins
 
 // A slider's stored position, pinned to the slider's range.
@@ -354,7 +354,11 @@ void Dialog_Write(Ini_File& ini) {
   flag(Key::CheckBox_Use_Extra_Layer, d.CheckBox_Enable_Extra_Layer);
 
   integer(Key::ComboBox_WatchSkins, d.ComboBox_WatchSkins.ItemIndex);
-  integer(Key::ComboBox_SelectMusic, d.ComboBox_SelectMusic.ItemIndex);
+  // "Browse File..." is no song: while it stays selected after a cancelled
+  // browse, the choice before it is stored.
+  integer(Key::ComboBox_SelectMusic, d.ComboBox_SelectMusic.ItemIndex == Music_Item_Browse
+                                         ? d.Music_Item_Before_Browse
+                                         : d.ComboBox_SelectMusic.ItemIndex);
   const auto& songs = d.Memo_of_Songs_in_Adj;
   ini.Write_String(Form_Section, Key::Memo_of_Songs, songs.size() > Custom_Song_Line ? songs[Custom_Song_Line] : "");
 
@@ -388,11 +392,22 @@ void Dialog_Write(Ini_File& ini) {
 // file stays as it was. The settings dialog shows the refusal in a box; the
 // end of a full-screen run only says so on stderr, since nothing may wait
 // for a click when the saver ends (a screensaver daemon is stopping it).
-void Write_Or_Report(const Ini_File& ini) {
+bool Write_Or_Report(const Ini_File& ini) {
   std::string reason;
-  if (ini.Write_Back(&reason)) return;
+  if (ini.Write_Back(&reason)) return true;
   std::fprintf(stderr, "settings: %s: %s\n", Ini_Write_Error_Text(ini.Path()).c_str(), reason.c_str());
   if (All.Run_Mode_Settings) Show_Message_Box(Ini_Write_Error_Text(ini.Path()), Write_Error_Caption, Box_Icon::Error);
+  return false;
+}
+
+// Save_Config's work on `ini`.
+bool Save_Into(Ini_File& ini) {
+  auto& s = All;
+  int64_t next = int64_t{s.Current_Skins_Pack} + 1;
+  s.Current_Skins_Pack = next > Skins_Packs ? 1 : static_cast<int32_t>(next);
+  ini.Write_Integer(Pack_Section, Key::curr_Skins_Pack, s.Current_Skins_Pack);
+  if (s.Run_Mode_Settings) Dialog_Write(ini);
+  return Write_Or_Report(ini);
 }
 
 }  // namespace
@@ -407,18 +422,20 @@ void Load_Config() {
   s.Current_Skins_Pack = Read_Item(ini, Pack_Section, Key::curr_Skins_Pack, Skins_Packs, Skins_Pack_Range);
   s.Current_UFO_Model = static_cast<uint8_t>(1 + RandInt(4));
   s.No_Music = To_Bool32(ini.Read_Check(Form_Section, Key::CheckBox_NoMusic, 0));
+  s.No_Music_Chosen = s.No_Music;
   if (s.Run_Mode_Fullscreen) Full_Screen_Read(ini);
   if (s.Run_Mode_Settings) Dialog_Read(ini);
 }
 
 void Save_Config() {
-  auto& s = All;
   Ini_File ini(Config_File_Path());
-  int64_t next = int64_t{s.Current_Skins_Pack} + 1;
-  s.Current_Skins_Pack = next > Skins_Packs ? 1 : static_cast<int32_t>(next);
-  ini.Write_Integer(Pack_Section, Key::curr_Skins_Pack, s.Current_Skins_Pack);
-  if (s.Run_Mode_Settings) Dialog_Write(ini);
-  Write_Or_Report(ini);
+  Save_Into(ini);
+}
+
+bool Save_Config_Anew() {
+  Ini_File ini(Config_File_Path());
+  ini.Clear();
+  return Save_Into(ini);
 }
 
 void Erase_Config_Sections() {

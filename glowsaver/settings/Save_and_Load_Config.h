@@ -37,4 +37,9 @@ std::string Config_File_Path();
 
 void Load_Config();
 void Save_Config();
+// The dialog's Apply: the file replaced by exactly what Save_Config writes
+// (as deleting it and saving would), in one step, so a write the system
+// refuses leaves the old file whole. False when the write failed (the user
+// has been told).
+bool Save_Config_Anew();
 void Erase_Config_Sections();

@@ -7,6 +7,7 @@
 #include "glowsaver/sound/Sound_Music.h"
 #include "platform/Sound_Engine.h"
 
+#include <algorithm>
 #include <filesystem>
 
 const char* const Music_File_Filter =
@@ -17,8 +18,8 @@ namespace {
 
 // Items of ComboBox_SelectMusic.
 constexpr int32_t Random_Item = 0;
-constexpr int32_t Custom_Item = 5;
-constexpr int32_t Browse_Item = 6;
+constexpr int32_t Custom_Item = Music_Item_Custom;
+constexpr int32_t Browse_Item = Music_Item_Browse;
 
 bool Custom_Song_Known(const Dialog_Controls& d) {
   const auto& songs = d.Memo_of_Songs_in_Adj;
@@ -108,6 +109,7 @@ void Install_Sound_Page_Handlers(Dialog_Controls& d) {
 void ComboBox_SelectMusicChange(Dialog_Controls& d) {
   auto& songs = d.Memo_of_Songs_in_Adj;
   const int32_t item = d.ComboBox_SelectMusic.ItemIndex;
+  if (item != Browse_Item) d.Music_Item_Before_Browse = item;
   // Without autoplay only the custom items play (and the file dialog opens).
   const int32_t limit = Custom_Song_Known(d) ? 2 : 5;
   if (!d.CheckBox_Autoplay.Checked && item <= limit) return;
@@ -156,22 +158,44 @@ void Label_Equalizer_Click(Dialog_Controls& d) {
 
 void Load_Sound_Controls(Dialog_Controls& d) {
   const auto& s = All;
-  if (s.No_Music) {
-    d.Set_Checked(d.CheckBox_NoMusic, true);
+  // Every control shows what the settings hold, also with music off, so an
+  // Apply with music off keeps the user's levels, effects and music choice.
+  d.Set_Item_Index(d.ComboBox_SelectMusic, s.Music_Select_Index);
+  d.Music_Item_Before_Browse = d.ComboBox_SelectMusic.ItemIndex;
+  // The box shows what the user chose (the settings file), not a sound
+  // failure of this machine that turned music off for this run.
+  d.Set_Checked(d.CheckBox_NoMusic, s.No_Music_Chosen != 0);
+  // Only with music on and a working sound engine do the handlers act on
+  // the engine; otherwise the states are set as they are.
+  const bool live = !s.No_Music;
+  auto bar = [&](Track_Bar& control, int32_t position) {
+    if (live)
+      Set_And_Change(d, control, position);
+    else
+      control.Position = std::clamp(position, control.Min, control.Max);
+  };
+  auto box = [&](Check_Control& control, bool checked) {
+    if (live)
+      d.Set_Checked(control, checked);
+    else
+      control.Checked = checked;
+  };
+  bar(d.TrackBar_Reverb, s.Reverb_Level);
+  bar(d.TrackBar_Volume, s.Volume_Level);
+  bar(d.TrackBar_Equalizer1, s.Equalizer1_Level);
+  bar(d.TrackBar_Equalizer2, s.Equalizer2_Level);
+  bar(d.TrackBar_Equalizer3, s.Equalizer3_Level);
+  box(d.CheckBox_Rotate, s.DSP_Rotate_On != 0);
+  box(d.CheckBox_Echo, s.DSP_Echo_On != 0);
+  box(d.CheckBox_Flanger, s.DSP_Flanger_On != 0);
+  const bool autoplay = s.Autoplay_In_Settings != 0;
+  if (!live || s.No_Music_Chosen) {
+    // "Disable all music" unchecked autoplay through its own click; the
+    // stored choice is what Apply keeps.
+    d.CheckBox_Autoplay.Checked = autoplay && !s.No_Music_Chosen;
     return;
   }
-  d.Set_Checked(d.CheckBox_NoMusic, false);
-  Set_And_Change(d, d.TrackBar_Reverb, s.Reverb_Level);
-  Set_And_Change(d, d.TrackBar_Volume, s.Volume_Level);
-  Set_And_Change(d, d.TrackBar_Equalizer1, s.Equalizer1_Level);
-  Set_And_Change(d, d.TrackBar_Equalizer2, s.Equalizer2_Level);
-  Set_And_Change(d, d.TrackBar_Equalizer3, s.Equalizer3_Level);
-  d.Set_Checked(d.CheckBox_Rotate, s.DSP_Rotate_On != 0);
-  d.Set_Checked(d.CheckBox_Echo, s.DSP_Echo_On != 0);
-  d.Set_Checked(d.CheckBox_Flanger, s.DSP_Flanger_On != 0);
-  d.Set_Item_Index(d.ComboBox_SelectMusic, s.Music_Select_Index);
   // Autoplay's click starts the music (or stops the output).
-  const bool autoplay = s.Autoplay_In_Settings != 0;
   d.CheckBox_Autoplay.Checked = !autoplay;
   d.Set_Checked(d.CheckBox_Autoplay, autoplay);
 }

@@ -106,7 +106,6 @@ TEST_F(Music, Each_Stored_Item_Starts_Its_Song_At_The_Stored_Volume) {
       {"custom song", "ComboBox_SelectMusic / ItemIndex=5\r\nMemo_of_Songs / Custom Song Path=" + Custom() + "\r\n",
        Custom_Level, 5},
       {"custom item without a path: theme 4", "ComboBox_SelectMusic / ItemIndex=5\r\n", 4, 5},
-      {"browse item: nothing", "ComboBox_SelectMusic / ItemIndex=6\r\n", 0, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -344,6 +343,35 @@ TEST_F(Sound_Page, Browse_Plays_The_Chosen_File_And_A_Cancel_Plays_Nothing) {
   EXPECT_EQ(D.Memo_of_Songs_in_Adj.at(Custom_Song_Line), Custom());
 }
 
+TEST_F(Sound_Page, A_Cancelled_Browse_Is_Never_Stored_Apply_Keeps_The_Choice_Before_It) {
+  Choose(3);
+  Browse_Answer = std::nullopt;
+  Choose(6);
+  ASSERT_EQ(D.ComboBox_SelectMusic.ItemIndex, 6);
+  ASSERT_TRUE(Save_Config_Anew());
+  EXPECT_NE(Read_All(Config_File_Path()).find("ComboBox_SelectMusic / ItemIndex=3\r\n"), std::string::npos);
+}
+
+TEST_F(Sound_Page, A_Sound_Failure_Shows_The_Stored_Choices_Not_Disable_All_Music) {
+  // The settings file holds music on with its own levels; this machine's
+  // sound start-up failed, which turned music off for the run.
+  All.No_Music = True32;
+  All.No_Music_Chosen = False32;
+  All.Reverb_Level = 7;
+  All.Volume_Level = 61;
+  All.Equalizer3_Level = 33;
+  All.DSP_Echo_On = True32;
+  All.Music_Select_Index = 3;
+  Load_Sound_Controls(D);
+  EXPECT_FALSE(D.CheckBox_NoMusic.Checked) << "what the user chose, not what the machine could do";
+  EXPECT_EQ(D.TrackBar_Reverb.Position, 7);
+  EXPECT_EQ(D.TrackBar_Volume.Position, 61);
+  EXPECT_EQ(D.TrackBar_Equalizer3.Position, 33);
+  EXPECT_TRUE(D.CheckBox_Echo.Checked);
+  EXPECT_EQ(D.ComboBox_SelectMusic.ItemIndex, 3);
+  EXPECT_EQ(All.Music_Channel, 0u) << "nothing plays";
+}
+
 TEST_F(Sound_Page, Load_Sound_Controls_Starts_The_Chosen_Song_With_The_Page_Settings) {
   All.Music_Select_Index = 3;
   All.Volume_Level = 20;
@@ -385,7 +413,7 @@ TEST_F(Sound_Page, Load_Sound_Controls_Starts_The_Chosen_Song_With_The_Page_Sett
 }
 
 TEST_F(Sound_Page, Disable_All_Music_Swaps_The_Groups_For_The_Pictures_And_Stops_Autoplay) {
-  All.No_Music = True32;
+  All.No_Music = All.No_Music_Chosen = True32;
   Load_Sound_Controls(D);
   EXPECT_TRUE(D.CheckBox_NoMusic.Checked);
   EXPECT_FALSE(D.CheckBox_Autoplay.Checked);

@@ -1,0 +1,119 @@
+#include "glowsaver/settings/Dialog_Actions_Unit.h"
+
+#include "glowsaver/host/ALL_Variables.h"
+#include "glowsaver/render/Main_OpenGL_Unit.h"
+#include "glowsaver/settings/Dialog_Controls.h"
+#include "glowsaver/settings/Save_and_Load_Config.h"
+#include "glowsaver/settings/Skin_Page_Unit.h"
+#include "glowsaver/settings/Sound_Page_Unit.h"
+#include "platform/Platform_Display.h"
+#include "platform/Platform_Messages.h"
+#include "platform/Platform_Process.h"
+
+#include <cstdio>
+
+const char* const Preview_Wait_Text = " Wait for Preview in FullScreen... ";
+
+namespace {
+
+// The preview window's title.
+constexpr const char* Preview_Window_Title = "Quenloth ScreenSaver";
+// Times the wait text is drawn while the full-screen run starts.
+constexpr int Preview_Wait_Draws = 5;
+
+int Low_Word(intptr_t l) { return static_cast<int>(l & 0xFFFF); }
+int High_Word(intptr_t l) { return static_cast<int>((l >> 16) & 0xFFFF); }
+
+}  // namespace
+
+bool Apply_Settings(Dialog_Controls& d, bool start_preview, const std::string& program, Window_Handle dialog) {
+  d.Apply_BitBtn.Enabled = false;
+  if (!Save_Config_Anew()) {
+    d.Apply_BitBtn.Enabled = true;
+    return false;
+  }
+  if (!start_preview) return true;
+  std::string why;
+  if (!Process_Start_Detached(program, {"U", std::to_string(dialog)}, &why)) {
+    std::fprintf(stderr, "glowsaver: the full-screen preview could not be started: %s\n", why.c_str());
+    // Nothing will send 984: the dialog's preview goes on at once.
+    Fullscreen_Preview_Ended(d);
+  }
+  return true;
+}
+
+void Restore_Defaults(Dialog_Controls& d) {
+  d.Page_Control.Visible = false;
+  d.Apply_BitBtn.Enabled = false;
+  d.Restore_BitBtn.Enabled = false;
+  Erase_Config_Sections();
+  Load_Config();
+  Load_Sound_Controls(d);
+  for (int32_t i = 0; i < d.CheckListBox_10Textures.Count; ++i) d.Set_Item_Checked(d.CheckListBox_10Textures, i, false);
+  d.Label_Lite.Visible = true;
+  Delete_Custom_Skins(All.Custom_Folder);
+  d.Page_Control.Visible = true;
+  // The reader's handlers may have enabled them again on the way.
+  d.Apply_BitBtn.Enabled = false;
+  d.Restore_BitBtn.Enabled = false;
+}
+
+void Start_Fullscreen_Preview(Dialog_Controls& d, const std::string& program, Window_Handle dialog,
+                              const std::function<void()>& draw_wait) {
+  All.Render_Paused = True32;
+  for (int i = 0; i < Preview_Wait_Draws; ++i) {
+    Window_Message m;
+    while (Peek_Message(m)) Dispatch_Message(m);
+    if (draw_wait) draw_wait();
+  }
+  d.Apply_BitBtn.Enabled = true;
+  d.Preview_BitBtn.Enabled = false;
+  Apply_Settings(d, true, program, dialog);
+}
+
+void Fullscreen_Preview_Ended(Dialog_Controls& d) {
+  All.Render_Paused = False32;
+  d.Preview_BitBtn.Enabled = true;
+}
+
+Dialog_Message_Window::Dialog_Message_Window(std::function<void(uint32_t message)> on_message) {
+  Handle_ = Window_New_Handle();
+  Window_Set_Proc(Handle_, [on_message = std::move(on_message)](const Window_Message& m) -> intptr_t {
+    if (on_message) on_message(m.Message);
+    return 0;
+  });
+  // A full-screen run started from here reports its end to this window.
+  Channel_Listen(Handle_);
+}
+
+Dialog_Message_Window::~Dialog_Message_Window() {
+  Channel_Stop_Listening(Handle_);
+  Window_Remove(Handle_);
+}
+
+bool Dialog_Message_Window::Make_Preview_Window(Window_Handle panel, int w, int h) {
+  auto& s = All;
+  s.Settings_Preview_Window =
+      Desktop().Create_Child_Window(panel, Preview_Window_Title, w, h, [](const Window_Message& m) -> intptr_t {
+        auto& v = All;
+        switch (m.Message) {
+          case WM_SIZE:
+            // The panel's size in device pixels (a high-density screen
+            // gives more of them than the layout's).
+            v.View_Width = Low_Word(m.LParam);
+            v.View_Height = High_Word(m.LParam);
+            if (v.GL_Ready) Resize_View(v.View_Width, v.View_Height);
+            return 0;
+          case WM_QUIT:
+            v.Main_Loop_Stop = True32;
+            return 0;
+          default:
+            return Default_Window_Proc(m);
+        }
+      });
+  if (!s.Settings_Preview_Window) return false;
+  s.View_Width = w;
+  s.View_Height = h;
+  Desktop().Show_Window(s.Settings_Preview_Window, true);
+  return true;
+}

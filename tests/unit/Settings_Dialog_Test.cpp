@@ -1,0 +1,281 @@
+// The settings dialog's handlers on its control records: Apply and Restore,
+// the Main and Control pages' enabling rules, the skin page's select-all
+// rules, the random-skins changer and the custom JPEG flow with its
+// conversion.
+#include "glowsaver/host/ALL_Variables.h"
+#include "glowsaver/settings/Dialog_Actions_Unit.h"
+#include "glowsaver/settings/Dialog_Controls.h"
+#include "glowsaver/settings/Main_Page_Unit.h"
+#include "glowsaver/settings/Save_and_Load_Config.h"
+#include "glowsaver/settings/Skin_Page_Unit.h"
+#include "glowsaver/settings/Sound_Page_Unit.h"
+#include "platform/Bmp_File.h"
+#include "platform/Ini_File.h"
+#include "platform/Platform_Display.h"
+#include "platform/Sound_Engine.h"
+
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+#include "Unit_Test_Support.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A JPEG file of w x h pixels of a plain grey.
+std::string Jpeg_Of(int w, int h) {
+  std::vector<uint8_t> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3, 128);
+  tjhandle coder = tjInitCompress();
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  tjCompress2(coder, rgb.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_420, 80, 0);
+  std::string bytes(reinterpret_cast<char*>(out), size);
+  tjFree(out);
+  tjDestroy(coder);
+  return bytes;
+}
+
+class Dialog : public ::testing::Test {
+ protected:
+  Scratch_Folder Folder;
+  Dialog_Controls& D = Settings_Controls().Adjustment;
+  std::vector<std::string> Messages;
+  int Applies = 0;
+
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Desktop_Use(std::make_unique<Null_Display>());
+    Reset_All_Variables();
+    Reset_Settings_Controls();
+    All.Run_Mode_Settings = True32;
+    All.No_Music = All.No_Music_Chosen = True32;  // no sound engine in these tests
+    All.Install_Folder = Folder.Path + "/";
+    All.Custom_Folder = All.Install_Folder + "Custom/";
+    Install_Main_Page_Handlers(D);
+    Install_Skin_Page_Handlers(D);
+    Install_Sound_Page_Handlers(D);
+    D.Show_Message = [this](const std::string& text) { Messages.push_back(text); };
+    D.Run_Apply = [this] {
+      ++Applies;
+      Apply_Settings(D, false, "", 0);
+    };
+    D.Dialog_Visible = true;
+  }
+  void TearDown() override {
+    Sound_Device_Close();
+    Reset_All_Variables();
+    Reset_Settings_Controls();
+    Desktop_Use(nullptr);
+  }
+  std::string Source() const { return Folder.Path + "/pictures/"; }
+  void Put_Picture(const std::string& name, int w, int h) {
+    std::filesystem::create_directories(Source());
+    Write_All(Source() + name, Jpeg_Of(w, h));
+  }
+  std::string Config() const { return Read_All(Config_File_Path()); }
+};
+
+TEST_F(Dialog, Apply_Writes_Once_And_Is_Disabled_Until_A_Control_Is_Entered) {
+  Enable_Apply_And_Restore(D);
+  ASSERT_TRUE(Apply_Settings(D, false, "", 0));
+  EXPECT_FALSE(D.Apply_BitBtn.Enabled) << "a second Apply without a change is not offered";
+  EXPECT_NE(Config().find("[Adjustment_Form_Section]"), std::string::npos);
+  glLabel_Darken_Click(D);  // disabled while the desktop's gamma is used: nothing
+  EXPECT_FALSE(D.Apply_BitBtn.Enabled);
+  D.Set_Checked(D.CheckBox_Default_Gamma, false);
+  glLabel_Darken_Click(D);
+  EXPECT_EQ(D.TrackBar_Gamma.Position, 150);
+  EXPECT_EQ(D.glLabel_Gamma.Caption, "150 ");
+  EXPECT_TRUE(D.Apply_BitBtn.Enabled && D.Restore_BitBtn.Enabled);
+}
+
+TEST_F(Dialog, A_Refused_Write_Leaves_The_File_Whole_And_Apply_Enabled) {
+  Write_All(Config_File_Path(), "[Adjustment_Form_Section]\r\nCheckBox_ExitMouse / Cheked or Not=1\r\n");
+  std::filesystem::permissions(Config_File_Path(), std::filesystem::perms::owner_read);
+  const std::string before = Config();
+  Enable_Apply_And_Restore(D);
+  EXPECT_FALSE(Apply_Settings(D, false, "", 0));
+  EXPECT_EQ(Config(), before);
+  EXPECT_TRUE(D.Apply_BitBtn.Enabled) << "the user can try again";
+}
+
+TEST_F(Dialog, Restore_Erases_Both_Sections_And_Shows_Every_Reader_Default) {
+  D.Set_Position(D.TrackBar_SkinChanger, 200);
+  D.Set_Checked(D.CheckBox_ExitMouse, true);
+  D.Set_Checked(D.RadioButton_WRAP, true);
+  ASSERT_TRUE(Apply_Settings(D, false, "", 0));
+  Write_All(Config_File_Path(), Config() + "[Other]\r\nKept=1\r\n");
+  Restore_Defaults(D);
+  const Ini_File ini(Config_File_Path());
+  EXPECT_FALSE(ini.Section_Exists("Adjustment_Form_Section"));
+  EXPECT_FALSE(ini.Section_Exists("Current StarBurst Blob Help Tentacle and SkinsPack image interleaving section"));
+  EXPECT_TRUE(ini.Key_Exists("Other", "Kept"));
+  EXPECT_EQ(D.TrackBar_SkinChanger.Position, 30) << "the reader's default, not the design value 9";
+  EXPECT_EQ(D.TrackBar_TunVelo.Position, 25);
+  EXPECT_FALSE(D.CheckBox_ExitMouse.Checked);
+  EXPECT_TRUE(D.RadioButton_MIX.Checked);
+  EXPECT_FALSE(D.RadioButton_WRAP.Checked);
+  EXPECT_FALSE(D.Apply_BitBtn.Enabled || D.Restore_BitBtn.Enabled);
+}
+
+TEST_F(Dialog, Control_Page_Enabling_Follows_The_Boxes) {
+  D.Set_Checked(D.CheckBox_RandomVelo, false);
+  EXPECT_TRUE(D.TrackBar_TunVelo.Enabled && D.Label_TunVelo.Enabled && D.Label_Flight_Intwards.Enabled);
+  D.Set_Position(D.TrackBar_TunVelo, -20);
+  EXPECT_FLOAT_EQ(All.Tunnel_Velocity, -0.2f) << "the preview follows at once";
+  EXPECT_EQ(D.Label_TunVelo.Caption, "Tunnel velocity [-20]");
+
+  D.Set_Checked(D.RadioButton_CycleSkin, true);
+  D.Set_Checked(D.CheckBox_UsePresetsCycle, false);
+  EXPECT_TRUE(D.RadioButton_RandomSkins.Checked) << "one skin per cycle needs the cycle";
+  EXPECT_FALSE(D.RadioButton_CycleSkin.Enabled);
+  EXPECT_TRUE(D.TrackBar_PresetsChanger.Enabled && D.Label_PresetsChanger.Enabled);
+  D.Set_Checked(D.RadioButton_SkinsChanging, true);
+  EXPECT_TRUE(D.TrackBar_SkinChanger.Enabled);
+  D.Set_Position(D.TrackBar_SkinChanger, 45);
+  EXPECT_EQ(D.Label_SkinChanger.Caption, "[45 sec]");
+  D.Set_Checked(D.RadioButton_OneSkin, true);
+  EXPECT_FALSE(D.TrackBar_SkinChanger.Enabled);
+}
+
+TEST_F(Dialog, Select_All_Rules) {
+  All.Skin_Packs_Installed = 3;
+  All.Skin_Packs_Found = True32;
+  All.Installed_Pack_Files[0] = "Ember Reef 3D.dtexx";
+  All.Installed_Pack_Files[1] = "Moss Nebula 3D.dtexx";
+  All.Installed_Pack_Files[2] = "Frostwheel Spiral 3D.dtexx";
+  Fill_Pack_List(D);
+  ASSERT_EQ(D.Pack_List_Items,
+            (std::vector<std::string>{"Ember Reef Textures", "Moss Nebula Textures", "Frostwheel Spiral Textures"}));
+  EXPECT_EQ(D.No_Add_texx_BitBtn.Caption,
+            "3 additional skinpacks Available now!\rTo get more textures - click this button");
+
+  D.Set_Checked(D.CheckBox_SelectALL, true);
+  EXPECT_EQ(D.Label1.Caption, "Please check your textures : [ 3 ] items");
+  // Unchecking one pack unchecks select-all, and the other packs stay.
+  D.Set_Item_Checked(D.CheckListBox_10Textures, 1, false);
+  CheckListBox_10TexturesClickCheck(D);
+  EXPECT_FALSE(D.CheckBox_SelectALL.Checked);
+  EXPECT_TRUE(D.CheckListBox_10Textures.Checked[0] && D.CheckListBox_10Textures.Checked[2]);
+  EXPECT_EQ(D.Label1.Caption, "Please check your textures : [ 2 ] items");
+  // Checking it again completes the list and checks select-all.
+  D.Set_Item_Checked(D.CheckListBox_10Textures, 1, true);
+  CheckListBox_10TexturesClickCheck(D);
+  EXPECT_TRUE(D.CheckBox_SelectALL.Checked);
+  // Unchecking select-all itself clears the list.
+  D.Set_Checked(D.CheckBox_SelectALL, false);
+  EXPECT_FALSE(D.CheckListBox_10Textures.Checked[0] || D.CheckListBox_10Textures.Checked[1] ||
+               D.CheckListBox_10Textures.Checked[2]);
+}
+
+TEST_F(Dialog, Random_Skins_Changer_Starts_Only_When_The_Box_Is_Checked) {
+  EXPECT_FALSE(D.RandomSkins_Changer_Timer.Enabled) << "the box starts checked: no click, no timer";
+  D.Set_Checked(D.CheckBox_UseRandomSkins, false);
+  EXPECT_TRUE(D.ComboBox_WatchSkins.Enabled);
+  EXPECT_FALSE(D.TrackBar_Skins_Quanto.Enabled || D.Label_All.Enabled);
+  for (int i = 0; i < 50; ++i) {
+    D.Set_Checked(D.CheckBox_UseRandomSkins, false);
+    D.Set_Checked(D.CheckBox_UseRandomSkins, true);
+    ASSERT_TRUE(D.RandomSkins_Changer_Timer.Enabled);
+    ASSERT_GE(D.RandomSkins_Changer_Timer.Interval, 15000u);
+    ASSERT_LT(D.RandomSkins_Changer_Timer.Interval, 30000u);
+  }
+  EXPECT_FALSE(D.ComboBox_WatchSkins.Enabled);
+  EXPECT_EQ(D.TrackBar_Skins_Quanto.Position, D.TrackBar_Skins_Quanto.Max);
+}
+
+TEST_F(Dialog, Custom_JPEG_Flow_Notice_Folder_And_Back) {
+  D.Set_Checked(D.CheckBox_Use_Custom_JPEG, true);
+  EXPECT_TRUE(D.Panel_Notification.Visible);
+  EXPECT_FALSE(D.Page_Control.Visible);
+  EXPECT_FALSE(D.CheckListBox_10Textures.Enabled || D.CheckBox_SelectALL.Enabled);
+  EXPECT_TRUE(D.StartSkin_Select_IF_Hide_Instead_BitBtn.Visible && D.glBevel_Instead.Visible);
+  EXPECT_FALSE(D.GroupBox_Skin_Control.Visible);
+  Notice_Accept_Click(D);
+  EXPECT_FALSE(D.Panel_Notification.Visible);
+  EXPECT_TRUE(D.Panel_ShellTree.Visible);
+  EXPECT_FALSE(D.BitBtn_Select.Enabled);
+  Folder_Tree_Click(D);
+  EXPECT_TRUE(D.BitBtn_Select.Enabled);
+  Folder_Cancel_Click(D);
+  EXPECT_FALSE(D.CheckBox_Use_Custom_JPEG.Checked);
+  EXPECT_TRUE(D.Page_Control.Visible && D.GroupBox_Skin_Control.Visible && D.CheckListBox_10Textures.Enabled);
+  EXPECT_FALSE(D.StartSkin_Select_IF_Hide_Instead_BitBtn.Visible);
+  EXPECT_EQ(Applies, 0);
+}
+
+TEST_F(Dialog, A_Wide_Picture_Becomes_One_Custom_Skin_And_Is_Saved_At_Once) {
+  Put_Picture("wide.jpg", 2048, 512);
+  D.Set_Checked(D.CheckBox_Use_Custom_JPEG, true);
+  Notice_Accept_Click(D);
+  BitBtn_SelectClick(D, Source());
+  std::string why;
+  auto bmp = Bmp_Decode(Read_All(All.Custom_Folder + "texx_01.bmp"), &why);
+  ASSERT_TRUE(bmp) << why;
+  EXPECT_EQ(bmp->Width, 1024);
+  EXPECT_EQ(bmp->Height, 512);
+  EXPECT_EQ(D.TrackBar_Skins_Quanto.Max, 1);
+  EXPECT_EQ(D.Label_All.Caption, "All (1)");
+  EXPECT_FALSE(D.Label_Lite.Visible);
+  EXPECT_EQ(Applies, 1);
+  EXPECT_NE(Config().find("CheckBox_Use_Custom_JPEG / Cheked or Not=1"), std::string::npos);
+  EXPECT_NE(Config().find("TrackBar_Skins_Quanto / MAX=1"), std::string::npos);
+
+  // The covering button: back to the built-in skins, the bitmaps gone, saved.
+  StartSkin_Select_IF_Hide_Instead_BitBtnClick(D);
+  EXPECT_FALSE(std::filesystem::exists(All.Custom_Folder));
+  EXPECT_EQ(D.TrackBar_Skins_Quanto.Max, 99);
+  EXPECT_TRUE(D.Label_Lite.Visible);
+  EXPECT_EQ(Applies, 2);
+  EXPECT_NE(Config().find("CheckBox_Use_Custom_JPEG / Cheked or Not=0"), std::string::npos);
+}
+
+TEST_F(Dialog, Folders_Without_A_Usable_Picture_Give_The_Message) {
+  struct Case {
+    const char* Name;
+    std::vector<std::pair<std::string, std::string>> Files;  // name, bytes
+  };
+  const Case cases[] = {
+      {"only a 50 x 50 picture", {{"small.jpg", Jpeg_Of(50, 50)}}},
+      {"no *.jp* file at all", {{"picture.png", "not a jpeg"}}},
+      {"a text file named .jpg", {{"fake.jpeg", "hello"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Messages.clear();
+    std::filesystem::remove_all(Source());
+    std::filesystem::create_directories(Source());
+    for (const auto& [name, bytes] : c.Files) Write_All(Source() + name, bytes);
+    D.Set_Checked(D.CheckBox_Use_Custom_JPEG, true);
+    Notice_Accept_Click(D);
+    BitBtn_SelectClick(D, Source());
+    EXPECT_EQ(Messages, std::vector<std::string>{No_JPEG_Files_Text});
+    EXPECT_FALSE(D.CheckBox_Use_Custom_JPEG.Checked);
+    EXPECT_FALSE(std::filesystem::exists(All.Custom_Folder));
+  }
+  EXPECT_EQ(Applies, 0);
+}
+
+TEST_F(Dialog, A_Hundred_And_Fifty_Pictures_Give_Exactly_Ninety_Nine_Skins) {
+  const std::string small = Jpeg_Of(64, 64);
+  std::filesystem::create_directories(Source());
+  for (int i = 0; i < 150; ++i) Write_All(Source() + "p" + std::to_string(1000 + i) + ".JPG", small);
+  std::filesystem::create_directories(Source() + "folder.jpg");  // not a file: skipped
+  const Custom_Conversion result = Convert_Custom_JPEG_Folder(Source(), All.Custom_Folder);
+  EXPECT_EQ(result.Saved, 99);
+  EXPECT_TRUE(std::filesystem::exists(All.Custom_Folder + "texx_01.bmp"));
+  EXPECT_TRUE(std::filesystem::exists(All.Custom_Folder + "texx_09.bmp"));
+  EXPECT_TRUE(std::filesystem::exists(All.Custom_Folder + "texx_10.bmp"));
+  EXPECT_TRUE(std::filesystem::exists(All.Custom_Folder + "texx_99.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(All.Custom_Folder + "texx_100.bmp"));
+  // Delete_Custom_Skins leaves what the user put there.
+  Write_All(All.Custom_Folder + "notes.txt", "mine");
+  Delete_Custom_Skins(All.Custom_Folder);
+  EXPECT_FALSE(std::filesystem::exists(All.Custom_Folder + "texx_01.bmp"));
+  EXPECT_TRUE(std::filesystem::exists(All.Custom_Folder + "notes.txt"));
+}
+
+}  // namespace
