@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "resources/saverdeck/Deck_Outlines.h"
+#include "resources/frame/Frame_Outlines.h"
 
 namespace {
 

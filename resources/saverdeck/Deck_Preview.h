@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "resources/saverdeck/Deck_Skin.h"
+#include "resources/frame/Frame_Skin.h"
 
 // Writes FOLDER/saverdeck_preview.png and FOLDER/saverdeck_preview_outline.png.
 // Returns false and sets *error when a file cannot be written.

@@ -18,9 +18,9 @@
 #include "resources/Resgen_Assets.h"
 #include "resources/Zip_Writer.h"
 #include "resources/saverdeck/Deck_Movies.h"
-#include "resources/saverdeck/Deck_Outlines.h"
+#include "resources/frame/Frame_Outlines.h"
 #include "resources/saverdeck/Deck_Preview.h"
-#include "resources/saverdeck/Deck_Skin.h"
+#include "resources/frame/Frame_Skin.h"
 
 namespace {
 

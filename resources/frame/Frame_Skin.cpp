@@ -1,7 +1,7 @@
 // Deck_Skin: the frame's geometry (materials and edge distances on a grid
 // of 2 x 2 samples per pixel), its shading, the ornament variations, and the
 // separately painted ball, exit control and logo.
-#include "resources/saverdeck/Deck_Skin.h"
+#include "resources/frame/Frame_Skin.h"
 
 #include "resources/Bmp_Writer.h"
 
@@ -13,7 +13,7 @@
 #include "resources/Pictures_Canvas.h"
 #include "resources/Pictures_Text.h"
 #include "resources/Procedural.h"
-#include "resources/saverdeck/Deck_Outlines.h"
+#include "resources/frame/Frame_Outlines.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Deck_Outlines: outline paths sampled to exact point counts.
-#include "resources/saverdeck/Deck_Outlines.h"
+#include "resources/frame/Frame_Outlines.h"
 
 #include <algorithm>
 #include <cmath>
