@@ -1,4 +1,4 @@
-// Deck_Outlines: the manager's two window outlines, made from a few lines,
+// Frame_Outlines: the manager's two window outlines, made from a few lines,
 // arcs and curves and stored as POINTS text: the main window's outline
 // (410 points around the 789 x 554 skin) and the TV-out panel's rounded
 // screen (135 points, relative to the panel's top-left corner).
@@ -15,31 +15,31 @@
 #include <string>
 #include <vector>
 
-struct Deck_Point {
-  int32_t X = 0; // pixels, to the right
-  int32_t Y = 0; // pixels, downwards
+struct Frame_Point {
+  int32_t X = 0;  // pixels, to the right
+  int32_t Y = 0;  // pixels, downwards
 };
-using Deck_Polygon = std::vector<Deck_Point>;
+using Frame_Polygon = std::vector<Frame_Point>;
 
-inline constexpr int32_t Deck_Window_Width = 789;  // pixels
-inline constexpr int32_t Deck_Window_Height = 554; // pixels
-inline constexpr int32_t Deck_App_Points = 410;     // points of the main window outline
-inline constexpr int32_t Deck_TV_Points = 135;      // points of the TV-out outline
-inline constexpr int32_t Deck_TV_Left = 49;         // TV-out panel's place in the window, pixels
-inline constexpr int32_t Deck_TV_Top = 43;
-inline constexpr int32_t Deck_TV_Width = 285;       // TV-out panel's size, pixels
-inline constexpr int32_t Deck_TV_Height = 240;
+inline constexpr int32_t Frame_Window_Width = 789;   // pixels
+inline constexpr int32_t Frame_Window_Height = 554;  // pixels
+inline constexpr int32_t Frame_App_Points = 410;     // points of the main window outline
+inline constexpr int32_t Frame_TV_Points = 135;      // points of the TV-out outline
+inline constexpr int32_t Frame_TV_Left = 49;         // TV-out panel's place in the window, pixels
+inline constexpr int32_t Frame_TV_Top = 43;
+inline constexpr int32_t Frame_TV_Width = 285;  // TV-out panel's size, pixels
+inline constexpr int32_t Frame_TV_Height = 240;
 
 // The main window outline, window coordinates.
-Deck_Polygon Deck_App_Outline();
+Frame_Polygon Frame_App_Outline();
 // The TV-out outline, panel coordinates.
-Deck_Polygon Deck_TV_Outline();
+Frame_Polygon Frame_TV_Outline();
 
 // True when the point lies inside the polygon (crossing rule: a point on a
 // left or top edge is inside, on a right or bottom edge outside). A pixel
 // (x, y) belongs to the window when (x + 0.5, y + 0.5) is inside.
-bool Deck_Inside(const Deck_Polygon& polygon, double x, double y);
+bool Frame_Inside(const Frame_Polygon& polygon, double x, double y);
 
 // The POINTS text of one coordinate: one decimal number per line, CR LF
 // between lines, and a final CR LF when `final_line_end` is set.
-std::string Deck_Points_Text(const Deck_Polygon& polygon, bool x_coordinates, bool final_line_end);
+std::string Frame_Points_Text(const Frame_Polygon& polygon, bool x_coordinates, bool final_line_end);

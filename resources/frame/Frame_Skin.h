@@ -1,4 +1,4 @@
-// Deck_Skin: paints the manager's skin — the bitmap pieces that the main
+// Frame_Skin: paints the manager's skin — the bitmap pieces that the main
 // window lays around its outline (top, left and right columns with seven
 // ornament variations each, the left middle shelf, the bottom band, the ball
 // panel and its glass ball, the two looks of the exit control) and the maker
@@ -23,16 +23,16 @@
 
 #include "resources/Jpeg_Writer.h"
 
-struct Deck_Skin_Piece {
-  std::string Name;     // bitmap resource name
-  int32_t Left = 0;     // place in the window, pixels
+struct Frame_Skin_Piece {
+  std::string Name;  // bitmap resource name
+  int32_t Left = 0;  // place in the window, pixels
   int32_t Top = 0;
-  Jpeg_Picture Picture; // RGB, rows top to bottom
+  Jpeg_Picture Picture;  // RGB, rows top to bottom
 };
 
 // Every piece, each at the place the window's skin layout gives it. Throws
 // std::runtime_error when a frame pixel would lie in no piece.
-std::vector<Deck_Skin_Piece> Deck_Paint_Skin();
+std::vector<Frame_Skin_Piece> Frame_Paint_Skin();
 
 // The 24-bit bottom-up BMP file of a picture (rows padded to 4 bytes).
-std::vector<uint8_t> Deck_Bmp_Encode(const Jpeg_Picture& picture);
+std::vector<uint8_t> Frame_Bmp_Encode(const Jpeg_Picture& picture);
