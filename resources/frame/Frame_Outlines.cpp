@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -186,6 +187,34 @@ Frame_Polygon Frame_TV_Outline() {
       Frame_Line({232, 238}, {60, 238}),
   };
   return Frame_Build(start, pieces, Frame_TV_Points);
+}
+
+void Frame_Check_Simple(const Frame_Polygon& p, const char* what) {
+  const size_t n = p.size();
+  auto orient = [](Frame_Point a, Frame_Point b, Frame_Point c) {
+    const long long v =
+        static_cast<long long>(b.X - a.X) * (c.Y - a.Y) - static_cast<long long>(b.Y - a.Y) * (c.X - a.X);
+    return (v > 0) - (v < 0);
+  };
+  auto on = [](Frame_Point a, Frame_Point b, Frame_Point c) {
+    return std::min(a.X, b.X) <= c.X && c.X <= std::max(a.X, b.X) && std::min(a.Y, b.Y) <= c.Y &&
+           c.Y <= std::max(a.Y, b.Y);
+  };
+  for (size_t i = 0; i < n; ++i) {
+    const Frame_Point a = p[i], b = p[(i + 1) % n];
+    if (a.X == b.X && a.Y == b.Y) throw std::runtime_error(std::string(what) + ": repeated point");
+    for (size_t j = i + 2; j < n; ++j) {
+      if (i == 0 && j == n - 1) continue;
+      const Frame_Point c = p[j], d = p[(j + 1) % n];
+      const int o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
+      const bool meet = (o1 != o2 && o3 != o4) || (o1 == 0 && on(a, b, c)) || (o2 == 0 && on(a, b, d)) ||
+                        (o3 == 0 && on(c, d, a)) || (o4 == 0 && on(c, d, b));
+      if (meet) {
+        throw std::runtime_error(std::string(what) + ": edges " + std::to_string(i) + " and " + std::to_string(j) +
+                                 " meet");
+      }
+    }
+  }
 }
 
 bool Frame_Inside(const Frame_Polygon& polygon, double x, double y) {

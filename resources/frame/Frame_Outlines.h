@@ -1,5 +1,6 @@
-// Frame_Outlines: the manager's two window outlines, made from a few lines,
-// arcs and curves and stored as POINTS text: the main window's outline
+// Frame_Outlines: the two outlines of a skinned window (the manager's main
+// window and the saver's settings dialog have the same), made from a few
+// lines, arcs and curves and stored as POINTS text: the window's outline
 // (410 points around the 789 x 554 skin) and the TV-out panel's rounded
 // screen (135 points, relative to the panel's top-left corner).
 //
@@ -8,7 +9,7 @@
 // integer pixel corner; no two consecutive points are equal. The skin
 // painter cuts its pieces with the same polygons (pixel centres inside are
 // the window), so the bitmaps and the window's shape agree.
-// Pure functions; called by the generator's main and the skin painter.
+// Pure functions; called by the generators' mains and the skin painter.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,11 @@ Frame_Polygon Frame_TV_Outline();
 // left or top edge is inside, on a right or bottom edge outside). A pixel
 // (x, y) belongs to the window when (x + 0.5, y + 0.5) is inside.
 bool Frame_Inside(const Frame_Polygon& polygon, double x, double y);
+
+// Throws std::runtime_error starting with `what` unless the polygon is
+// simple: no two edges that do not follow each other meet, and no two
+// consecutive points are the same.
+void Frame_Check_Simple(const Frame_Polygon& polygon, const char* what);
 
 // The POINTS text of one coordinate: one decimal number per line, CR LF
 // between lines, and a final CR LF when `final_line_end` is set.

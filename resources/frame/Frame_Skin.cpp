@@ -1,6 +1,7 @@
 // Frame_Skin: the frame's geometry (materials and edge distances on a grid
-// of 2 x 2 samples per pixel), its shading, the ornament variations, and the
-// separately painted ball, exit control and logo.
+// of 2 x 2 samples per pixel), its shading, the ornament designs, and the
+// separately painted ball, exit control and logo, each in the colours of the
+// style.
 #include "resources/frame/Frame_Skin.h"
 
 #include "resources/Bmp_Writer.h"
@@ -8,11 +9,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <stdexcept>
 
 #include "resources/Pictures_Canvas.h"
 #include "resources/Pictures_Text.h"
 #include "resources/Procedural.h"
+#include "resources/Splitmix64.h"
 #include "resources/frame/Frame_Outlines.h"
 
 namespace {
@@ -248,7 +251,7 @@ bool Frame_Material_Is_Frame(Frame_Material m) { return m == Frame_Material::Fra
 
 // What an ornament adds at a point: height, light it gives off, and how much
 // of the point is coloured glass (with that glass's colour).
-struct Frame_Ornament {
+struct Frame_Mark {
   float Height = 0.0f;
   Rgb Glow{};
   float Glass = 0.0f;
@@ -263,7 +266,7 @@ float Frame_Profile(float d, float w) {
   return std::sqrt(std::max(0.0f, 1.0f - t * t));
 }
 
-void Frame_Gem(Frame_Ornament& o, float u, float v, float cy, float r, Rgb colour) {
+void Frame_Gem(Frame_Mark& o, float u, float v, float cy, float r, Rgb colour) {
   const float d = std::hypot(u, v - cy);
   if (d < r + 2.0f) o.Height += 0.9f * Saturate((r + 2.0f - d) / 1.2f) * Saturate((d - r + 0.6f) / 1.0f);
   if (d < r) {
@@ -276,7 +279,7 @@ void Frame_Gem(Frame_Ornament& o, float u, float v, float cy, float r, Rgb colou
   }
 }
 
-void Frame_Diamond(Frame_Ornament& o, float u, float v, float cy, float a, float b, Rgb colour) {
+void Frame_Diamond(Frame_Mark& o, float u, float v, float cy, float a, float b, Rgb colour) {
   const float k = std::fabs(u) / a + std::fabs(v - cy) / b;
   if (k < 1.18f) o.Height += 0.8f * Saturate((1.18f - k) * 8.0f) * Saturate((k - 0.96f) * 8.0f);
   if (k < 1.0f) {
@@ -289,9 +292,9 @@ void Frame_Diamond(Frame_Ornament& o, float u, float v, float cy, float a, float
   }
 }
 
-// A recessed capsule slot lit from inside.
-void Frame_Lit_Slot(Frame_Ornament& o, float u, float v, float ua, float va, float ub, float vb, float w, Rgb colour) {
-  const float sd = Frame_Segment_Distance(u, v, ua, va, ub, vb) - w;
+// A recessed channel of half width w lit from inside, at signed distance sd
+// from its edge (negative inside).
+void Frame_Lit_Channel(Frame_Mark& o, float sd, float w, Rgb colour) {
   if (sd < 0.0f) {
     o.Height -= 1.6f * Frame_Profile(-sd, 1.2f);
     o.Glass = std::max(o.Glass, Saturate(-sd * 2.0f));
@@ -302,86 +305,144 @@ void Frame_Lit_Slot(Frame_Ornament& o, float u, float v, float ua, float va, flo
   }
 }
 
-void Frame_Engrave(Frame_Ornament& o, float u, float v, float ua, float va, float ub, float vb, float w = 0.7f) {
+// A recessed capsule slot lit from inside.
+void Frame_Lit_Slot(Frame_Mark& o, float u, float v, float ua, float va, float ub, float vb, float w, Rgb colour) {
+  Frame_Lit_Channel(o, Frame_Segment_Distance(u, v, ua, va, ub, vb) - w, w, colour);
+}
+
+// A raised ring between radii ri and ro round (0, cy).
+void Frame_Ring(Frame_Mark& o, float u, float v, float cy, float ri, float ro) {
+  const float d = std::hypot(u, v - cy);
+  if (d < ro + 1.0f) o.Height += 1.6f * Saturate((ro - d) / 1.5f) * Saturate((d - ri + 1.5f) / 1.5f);
+}
+
+void Frame_Engrave(Frame_Mark& o, float u, float v, float ua, float va, float ub, float vb, float w = 0.7f) {
   const float d = Frame_Segment_Distance(u, v, ua, va, ub, vb);
   o.Height -= 0.9f * Frame_Gauss(d / w);
 }
 
-const Rgb Frame_Accents[7] = {{0.35f, 0.72f, 1.00f}, {0.20f, 0.95f, 0.90f}, {0.68f, 0.42f, 1.00f},
-                              {1.00f, 0.62f, 0.18f}, {0.30f, 1.00f, 0.48f}, {1.00f, 0.26f, 0.32f},
-                              {1.00f, 0.86f, 0.45f}};
-
-// Ornament `variant` (1..7) of a column centred at u = 0 running from v0 to
-// v1; `s` scales its width (1 for the wide left column).
-Frame_Ornament Frame_Column_Ornament(int variant, float u, float v, float v0, float v1, float s) {
-  Frame_Ornament o;
-  const Rgb c = Frame_Accents[(variant - 1) % 7];
+// Ornament `ornament` of a column centred at u = 0 running from v0 to v1;
+// `s` scales its width (1 for the wide left column). Sizes across the column
+// scale with the ornament's Size, lengths along it with its Pitch.
+Frame_Mark Frame_Column_Ornament(const Frame_Ornament& ornament, float u, float v, float v0, float v1, float s) {
+  Frame_Mark o;
+  const Rgb c = ornament.Accent;
+  const float z = ornament.Size, p = ornament.Pitch;
   const float mid = 0.5f * (v0 + v1);
-  switch (variant) {
+  switch (ornament.Design) {
     case 1:
-      for (float cy : {v0 + 28.0f, mid, v1 - 28.0f}) Frame_Gem(o, u, v, cy, 6.0f * s, c);
-      Frame_Engrave(o, u, v, 0.0f, v0 + 38.0f, 0.0f, mid - 10.0f);
-      Frame_Engrave(o, u, v, 0.0f, mid + 10.0f, 0.0f, v1 - 38.0f);
-      Frame_Engrave(o, u, v, -6.0f * s, v0 + 6.0f, 6.0f * s, v0 + 6.0f);
-      Frame_Engrave(o, u, v, -6.0f * s, v1 - 6.0f, 6.0f * s, v1 - 6.0f);
+      for (float cy : {v0 + 28.0f * p, mid, v1 - 28.0f * p}) Frame_Gem(o, u, v, cy, 6.0f * s * z, c);
+      Frame_Engrave(o, u, v, 0.0f, v0 + 28.0f * p + 10.0f * z, 0.0f, mid - 10.0f * z);
+      Frame_Engrave(o, u, v, 0.0f, mid + 10.0f * z, 0.0f, v1 - 28.0f * p - 10.0f * z);
+      Frame_Engrave(o, u, v, -6.0f * s * z, v0 + 6.0f * p, 6.0f * s * z, v0 + 6.0f * p);
+      Frame_Engrave(o, u, v, -6.0f * s * z, v1 - 6.0f * p, 6.0f * s * z, v1 - 6.0f * p);
       break;
     case 2:
-      Frame_Lit_Slot(o, u, v, 0.0f, v0 + 14.0f, 0.0f, v1 - 14.0f, 3.2f * s, c);
-      for (float t = v0 + 22.0f; t < v1 - 16.0f; t += 16.0f) {
-        Frame_Engrave(o, u, v, -9.0f * s, t, -6.0f * s, t);
-        Frame_Engrave(o, u, v, 6.0f * s, t, 9.0f * s, t);
+      Frame_Lit_Slot(o, u, v, 0.0f, v0 + 14.0f * p, 0.0f, v1 - 14.0f * p, 3.2f * s * z, c);
+      for (float t = v0 + 22.0f * p; t < v1 - 16.0f * p; t += 16.0f * p) {
+        Frame_Engrave(o, u, v, -9.0f * s * z, t, -6.0f * s * z, t);
+        Frame_Engrave(o, u, v, 6.0f * s * z, t, 9.0f * s * z, t);
       }
       break;
     case 3:
-      for (float t = v0 + 36.0f; t < v1 - 30.0f; t += 22.0f) {
-        Frame_Engrave(o, u, v, -8.0f * s, t, 0.0f, t - 7.0f * s, 0.8f);
-        Frame_Engrave(o, u, v, 0.0f, t - 7.0f * s, 8.0f * s, t, 0.8f);
-        const float line = std::min(Frame_Segment_Distance(u, v, -8.0f * s, t, 0.0f, t - 7.0f * s),
-                                    Frame_Segment_Distance(u, v, 0.0f, t - 7.0f * s, 8.0f * s, t));
+      for (float t = v0 + 36.0f * p; t < v1 - 30.0f * p; t += 22.0f * p) {
+        const float a = 8.0f * s * z, tip = t - 7.0f * s * z;
+        Frame_Engrave(o, u, v, -a, t, 0.0f, tip, 0.8f);
+        Frame_Engrave(o, u, v, 0.0f, tip, a, t, 0.8f);
+        const float line =
+            std::min(Frame_Segment_Distance(u, v, -a, t, 0.0f, tip), Frame_Segment_Distance(u, v, 0.0f, tip, a, t));
         o.Glow = o.Glow + c * (0.5f * Frame_Gauss(line / 0.9f));
-        o.Glow = o.Glow + c * (0.45f * Frame_Gauss(std::hypot(u, v - (t - 7.0f * s)) / 1.6f));
+        o.Glow = o.Glow + c * (0.45f * Frame_Gauss(std::hypot(u, v - tip) / 1.6f));
       }
-      Frame_Gem(o, u, v, v0 + 16.0f, 5.0f * s, c);
-      Frame_Gem(o, u, v, v1 - 16.0f, 5.0f * s, c);
+      Frame_Gem(o, u, v, v0 + 16.0f * p, 5.0f * s * z, c);
+      Frame_Gem(o, u, v, v1 - 16.0f * p, 5.0f * s * z, c);
       break;
     case 4:
-      Frame_Diamond(o, u, v, v0 + 34.0f, 8.0f * s, 14.0f, c);
-      Frame_Diamond(o, u, v, v1 - 34.0f, 8.0f * s, 14.0f, c);
-      Frame_Lit_Slot(o, u, v, 0.0f, v0 + 58.0f, 0.0f, v1 - 58.0f, 1.6f * s, c);
+      Frame_Diamond(o, u, v, v0 + 34.0f * p, 8.0f * s * z, 14.0f * z, c);
+      Frame_Diamond(o, u, v, v1 - 34.0f * p, 8.0f * s * z, 14.0f * z, c);
+      Frame_Lit_Slot(o, u, v, 0.0f, v0 + 58.0f * p, 0.0f, v1 - 58.0f * p, 1.6f * s * z, c);
       break;
     case 5: {
-      const float a = -4.5f * s, b = 4.5f * s;
-      Frame_Engrave(o, u, v, a, v0 + 8.0f, a, v1 - 8.0f);
-      Frame_Engrave(o, u, v, b, v0 + 20.0f, b, v1 - 20.0f);
+      const float a = -4.5f * s * z, b = 4.5f * s * z;
+      Frame_Engrave(o, u, v, a, v0 + 8.0f * p, a, v1 - 8.0f * p);
+      Frame_Engrave(o, u, v, b, v0 + 20.0f * p, b, v1 - 20.0f * p);
       int k = 0;
-      for (float t = v0 + 26.0f; t < v1 - 24.0f; t += 26.0f, ++k) {
+      for (float t = v0 + 26.0f * p; t < v1 - 24.0f * p; t += 26.0f * p, ++k) {
         const float from = (k & 1) ? b : a, to = (k & 1) ? a : b;
-        Frame_Engrave(o, u, v, from, t, to, t + 9.0f);
-        Frame_Gem(o, u, v, t + 9.0f, 2.2f * s, c);
+        Frame_Engrave(o, u, v, from, t, to, t + 9.0f * p);
+        Frame_Gem(o, u, v, t + 9.0f * p, 2.2f * s * z, c);
       }
-      Frame_Gem(o, u, v, v0 + 8.0f, 2.6f * s, c);
-      Frame_Gem(o, u, v, v1 - 8.0f, 2.6f * s, c);
+      Frame_Gem(o, u, v, v0 + 8.0f * p, 2.6f * s * z, c);
+      Frame_Gem(o, u, v, v1 - 8.0f * p, 2.6f * s * z, c);
       break;
     }
     case 6: {
-      const float d = std::hypot(u, v - mid);
-      const float ro = 11.0f * s, ri = 7.0f * s;
-      if (d < ro + 1.0f) o.Height += 1.6f * Saturate((ro - d) / 1.5f) * Saturate((d - ri + 1.5f) / 1.5f);
-      Frame_Gem(o, u, v, mid, 5.0f * s, c);
+      const float ro = 11.0f * s * z, ri = 7.0f * s * z;
+      Frame_Ring(o, u, v, mid, ri, ro);
+      Frame_Gem(o, u, v, mid, 5.0f * s * z, c);
       for (int spoke = 0; spoke < 8; ++spoke) {
         const float a = static_cast<float>(spoke) * Pi / 4.0f;
         Frame_Engrave(o, u, v, std::cos(a) * (ro + 3.0f), mid + std::sin(a) * (ro + 3.0f),
                       std::cos(a) * (ro + 7.0f) * 0.8f, mid + std::sin(a) * (ro + 7.0f), 0.6f);
       }
-      Frame_Gem(o, u, v, v0 + 24.0f, 3.8f * s, c);
-      Frame_Gem(o, u, v, v1 - 24.0f, 3.8f * s, c);
-      Frame_Engrave(o, u, v, 0.0f, v0 + 32.0f, 0.0f, mid - ro - 10.0f);
-      Frame_Engrave(o, u, v, 0.0f, mid + ro + 10.0f, 0.0f, v1 - 32.0f);
+      Frame_Gem(o, u, v, v0 + 24.0f * p, 3.8f * s * z, c);
+      Frame_Gem(o, u, v, v1 - 24.0f * p, 3.8f * s * z, c);
+      Frame_Engrave(o, u, v, 0.0f, v0 + 32.0f * p, 0.0f, mid - ro - 10.0f * p);
+      Frame_Engrave(o, u, v, 0.0f, mid + ro + 10.0f * p, 0.0f, v1 - 32.0f * p);
+      break;
+    }
+    case 7:
+      for (float t = v0 + 14.0f * p; t < v1 - 8.0f * p; t += 17.0f * p) {
+        Frame_Lit_Slot(o, u, v, -7.0f * s * z, t, 7.0f * s * z, t, 1.7f * z, c);
+      }
+      break;
+    case 8: {
+      // A lit channel swinging from side to side, a gem at each end.
+      const float top = v0 + 30.0f * p, bottom = v1 - 30.0f * p;
+      const float amplitude = 5.0f * s * z, period = 44.0f * p, k = 2.0f * Pi / period;
+      const float vc = std::clamp(v, top, bottom);
+      const float x = amplitude * std::sin(k * (vc - top)), slope = amplitude * k * std::cos(k * (vc - top));
+      const float across = std::fabs(u - x) / std::sqrt(1.0f + slope * slope);
+      const float d = std::sqrt(across * across + (v - vc) * (v - vc));
+      Frame_Lit_Channel(o, d - 1.5f * z, 1.5f * z, c);
+      Frame_Gem(o, u, v, v0 + 16.0f * p, 4.5f * s * z, c);
+      Frame_Gem(o, u, v, v1 - 16.0f * p, 4.5f * s * z, c);
+      Frame_Engrave(o, u, v, -7.0f * s * z, v0 + 5.0f * p, 7.0f * s * z, v0 + 5.0f * p);
+      Frame_Engrave(o, u, v, -7.0f * s * z, v1 - 5.0f * p, 7.0f * s * z, v1 - 5.0f * p);
+      break;
+    }
+    case 9: {
+      // Raised rings linked by short bars; every other ring holds a gem.
+      const float ro = 7.0f * s * z, ri = 4.2f * s * z, step = 25.0f * p;
+      const int rings = std::max(2, static_cast<int>((v1 - v0 - 24.0f * p) / step) + 1);
+      const float first = mid - 0.5f * step * static_cast<float>(rings - 1);
+      for (int r = 0; r < rings; ++r) {
+        const float cy = first + step * static_cast<float>(r);
+        Frame_Ring(o, u, v, cy, ri, ro);
+        if (r % 2 == 0) Frame_Gem(o, u, v, cy, 3.0f * s * z, c);
+        if (r + 1 < rings) {
+          const float bar = Frame_Segment_Distance(u, v, 0.0f, cy + ro, 0.0f, cy + step - ro);
+          o.Height += 0.9f * Saturate(1.2f - bar);
+        }
+      }
+      break;
+    }
+    case 10: {
+      // A grille of vents above and below a lit window.
+      const float window = 24.0f * p, half = 8.0f * s * z;
+      Frame_Lit_Slot(o, u, v, 0.0f, mid - window, 0.0f, mid + window, 3.4f * s * z, c);
+      Frame_Gem(o, u, v, mid - window - 9.0f * z, 2.4f * s * z, c);
+      Frame_Gem(o, u, v, mid + window + 9.0f * z, 2.4f * s * z, c);
+      for (float t = mid - window - 18.0f * z; t > v0 + 6.0f * p; t -= 6.0f * p) {
+        Frame_Engrave(o, u, v, -half, t, half, t, 1.0f);
+      }
+      for (float t = mid + window + 18.0f * z; t < v1 - 6.0f * p; t += 6.0f * p) {
+        Frame_Engrave(o, u, v, -half, t, half, t, 1.0f);
+      }
       break;
     }
     default:
-      for (float t = v0 + 14.0f; t < v1 - 8.0f; t += 17.0f) Frame_Lit_Slot(o, u, v, -7.0f * s, t, 7.0f * s, t, 1.7f, c);
-      break;
+      throw std::runtime_error("skin: no ornament design " + std::to_string(ornament.Design));
   }
   return o;
 }
@@ -417,7 +478,8 @@ struct Frame_Surface {
   float Slot = 0.0f;  // 0..1: dark glass of the slogan slot
 };
 
-Frame_Surface Frame_Surface_At(const Frame_Geometry& g, int i, int j, Frame_Variants variants) {
+Frame_Surface Frame_Surface_At(const Frame_Geometry& g, const Frame_Style& style, int i, int j,
+                               Frame_Variants variants) {
   Frame_Surface s;
   const size_t at = g.At(i, j);
   const float x = (static_cast<float>(i) + 0.5f) / Frame_S, y = (static_cast<float>(j) + 0.5f) / Frame_S;
@@ -436,10 +498,9 @@ Frame_Surface Frame_Surface_At(const Frame_Geometry& g, int i, int j, Frame_Vari
   const float room = Smoothstep(6.0f, 9.0f, d_out);
   const float groove = d_in - Frame_Groove;
   h -= 1.3f * Frame_Gauss(groove / 1.25f) * room;
-  const Rgb neon{0.28f, 0.60f, 1.00f};
-  s.Glow = neon * ((1.25f * Frame_Gauss(groove / 0.8f) + 0.22f * std::exp(-std::fabs(groove) / 2.6f)) * room);
+  s.Glow = style.Neon * ((1.25f * Frame_Gauss(groove / 0.8f) + 0.22f * std::exp(-std::fabs(groove) / 2.6f)) * room);
   // Light of the interior caught by the inner bevel.
-  s.Glow = s.Glow + Rgb{0.10f, 0.24f, 0.55f} * (0.55f * std::exp(-d_in / 1.8f));
+  s.Glow = s.Glow + style.Interior_Light * (0.55f * std::exp(-d_in / 1.8f));
 
   for (const Frame_Rivet& r : Frame_Rivets()) {
     const float d = std::hypot(x - r.X, y - r.Y);
@@ -451,15 +512,17 @@ Frame_Surface Frame_Surface_At(const Frame_Geometry& g, int i, int j, Frame_Vari
 
   // Ornaments of the column variations.
   if (x < 46.0f && y > Frame_Left_Column_Top - 14.0f && y < Frame_Left_Column_Bottom + 14.0f) {
-    const Frame_Ornament o = Frame_Column_Ornament(variants.Left, x - Frame_Left_Column_X, y, Frame_Left_Column_Top,
-                                                   Frame_Left_Column_Bottom, 1.0f);
+    const Frame_Mark o =
+        Frame_Column_Ornament(style.Ornaments[static_cast<size_t>(variants.Left - 1)], x - Frame_Left_Column_X, y,
+                              Frame_Left_Column_Top, Frame_Left_Column_Bottom, 1.0f);
     h += o.Height;
     s.Glow = s.Glow + o.Glow;
     s.Glass = o.Glass;
     s.Glass_Colour = o.Glass_Colour;
   } else if (x > 745.0f && y > Frame_Right_Column_Top - 14.0f && y < Frame_Right_Column_Bottom + 14.0f) {
-    const Frame_Ornament o = Frame_Column_Ornament(variants.Right, x - Frame_Right_Column_X, y, Frame_Right_Column_Top,
-                                                   Frame_Right_Column_Bottom, 0.72f);
+    const Frame_Mark o =
+        Frame_Column_Ornament(style.Ornaments[static_cast<size_t>(variants.Right - 1)], x - Frame_Right_Column_X, y,
+                              Frame_Right_Column_Top, Frame_Right_Column_Bottom, 0.72f);
     h += o.Height;
     s.Glow = s.Glow + o.Glow;
     s.Glass = o.Glass;
@@ -476,10 +539,10 @@ Frame_Surface Frame_Surface_At(const Frame_Geometry& g, int i, int j, Frame_Vari
 }
 
 // Brushed steel: fine streaks along the band's direction.
-float Frame_Brush(float x, float y, bool vertical) {
+float Frame_Brush(float x, float y, bool vertical, uint32_t seed) {
   const float a = vertical ? y : x, b = vertical ? x : y;
-  return 0.55f * Value_Noise(a * 0.012f, b * 0.9f, 0x51ee1u) + 0.3f * Value_Noise(a * 0.04f, b * 2.3f, 0x51ee2u) +
-         0.15f * Value_Noise(a * 0.2f, b * 4.1f, 0x51ee3u) - 0.5f;
+  return 0.55f * Value_Noise(a * 0.012f, b * 0.9f, seed + 1u) + 0.3f * Value_Noise(a * 0.04f, b * 2.3f, seed + 2u) +
+         0.15f * Value_Noise(a * 0.2f, b * 4.1f, seed + 3u) - 0.5f;
 }
 
 bool Frame_Vertical_Band(float x, float y) {
@@ -487,7 +550,7 @@ bool Frame_Vertical_Band(float x, float y) {
   return x < 46.0f || x > 745.0f || (x >= 388.0f && x < 408.0f && y < 374.0f);
 }
 
-Rgb Frame_Shade(const Frame_Surface& s, float nx, float ny, float nz, float x, float y) {
+Rgb Frame_Shade(const Frame_Style& style, const Frame_Surface& s, float nx, float ny, float nz, float x, float y) {
   const float lx = -0.48f, ly = -0.62f, lz = 0.62f;  // towards the light, top left
   const float diffuse = std::max(0.0f, nx * lx + ny * ly + nz * lz);
   const float hx = lx, hy = ly, hz = lz + 1.0f;
@@ -498,21 +561,19 @@ Rgb Frame_Shade(const Frame_Surface& s, float nx, float ny, float nz, float x, f
   const float ry = 2.0f * nz * ny;
   const float sky = Smoothstep(-0.8f, 0.8f, -ry - 0.3f * 2.0f * nz * nx);
 
-  const float large = 0.06f * Fbm(x * 0.008f, y * 0.008f, 0x51ee4u, 3);
-  const float brush = Frame_Brush(x, y, Frame_Vertical_Band(x, y));
+  const float large = 0.06f * Fbm(x * 0.008f, y * 0.008f, style.Steel_Seed + 4u, 3);
+  const float brush = Frame_Brush(x, y, Frame_Vertical_Band(x, y), style.Steel_Seed);
   const float top_light = Mix(1.12f, 0.88f, y / static_cast<float>(Frame_H));
-  Rgb steel = Rgb{0.20f, 0.225f, 0.27f} * (top_light * (1.0f + 0.16f * brush + large));
+  Rgb steel = style.Steel * (top_light * (1.0f + 0.16f * brush + large));
 
-  Rgb c = steel * (0.32f + 1.05f * diffuse) + Rgb{0.30f, 0.36f, 0.46f} * (0.22f * sky) +
-          Rgb{0.9f, 0.95f, 1.0f} * (0.75f * spec);
+  Rgb c = steel * (0.32f + 1.05f * diffuse) + style.Sky * (0.22f * sky) + Rgb{0.9f, 0.95f, 1.0f} * (0.75f * spec);
   if (s.Glass > 0.0f) {
     const Rgb glass = s.Glass_Colour * (0.18f + 0.35f * diffuse) + Rgb{1.0f, 1.0f, 1.0f} * (1.1f * spec);
     c = Mix(c, glass, s.Glass);
   }
   if (s.Slot > 0.0f) {
     const float sheen = 0.05f * Saturate(1.0f - (y - 525.0f) / 12.0f);
-    const Rgb glass = Rgb{0.015f, 0.025f, 0.05f} + Rgb{0.2f, 0.3f, 0.45f} * (sheen + 0.4f * spec) +
-                      Rgb{0.05f, 0.1f, 0.2f} * (0.3f * diffuse);
+    const Rgb glass = style.Slot_Glass + style.Slot_Sheen * (sheen + 0.4f * spec) + style.Slot_Glow * (0.3f * diffuse);
     c = Mix(c, glass, s.Slot);
   }
   return c + s.Glow;
@@ -528,7 +589,8 @@ uint8_t Frame_Byte(float v) { return To_Byte(v, 0.82f); }
 
 // Shades the frame inside `rect` and cuts it: a pixel is opaque when its
 // centre is inside the outline and most of its samples are frame.
-Frame_Cut Frame_Shade_Rect(const Frame_Geometry& g, Frame_Rect rect, Frame_Variants variants) {
+Frame_Cut Frame_Shade_Rect(const Frame_Geometry& g, const Frame_Style& style, Frame_Rect rect,
+                           Frame_Variants variants) {
   const int i0 = std::max(0, rect.Left * Frame_S - 1), j0 = std::max(0, rect.Top * Frame_S - 1);
   const int i1 = std::min(Frame_W2, (rect.Left + rect.Width) * Frame_S + 1),
             j1 = std::min(Frame_H2, (rect.Top + rect.Height) * Frame_S + 1);
@@ -536,7 +598,8 @@ Frame_Cut Frame_Shade_Rect(const Frame_Geometry& g, Frame_Rect rect, Frame_Varia
   std::vector<Frame_Surface> surface(static_cast<size_t>(w) * static_cast<size_t>(h));
   for (int j = j0; j < j1; ++j)
     for (int i = i0; i < i1; ++i)
-      surface[static_cast<size_t>(j - j0) * w + static_cast<size_t>(i - i0)] = Frame_Surface_At(g, i, j, variants);
+      surface[static_cast<size_t>(j - j0) * w + static_cast<size_t>(i - i0)] =
+          Frame_Surface_At(g, style, i, j, variants);
   auto height = [&](int i, int j) {
     i = std::clamp(i, i0, i1 - 1);
     j = std::clamp(j, j0, j1 - 1);
@@ -564,8 +627,8 @@ Frame_Cut Frame_Shade_Rect(const Frame_Geometry& g, Frame_Rect rect, Frame_Varia
           const float dy = (height(i, j + 1) - height(i, j - 1)) * (Frame_S / 2.0f);
           const float len = std::sqrt(dx * dx + dy * dy + 1.0f);
           const float x = (static_cast<float>(i) + 0.5f) / Frame_S, y = (static_cast<float>(j) + 0.5f) / Frame_S;
-          sum = sum + Frame_Shade(surface[static_cast<size_t>(j - j0) * w + static_cast<size_t>(i - i0)], -dx / len,
-                                  -dy / len, 1.0f / len, x, y);
+          sum = sum + Frame_Shade(style, surface[static_cast<size_t>(j - j0) * w + static_cast<size_t>(i - i0)],
+                                  -dx / len, -dy / len, 1.0f / len, x, y);
         }
       }
       const bool inside = g.Inside_1x[static_cast<size_t>(wy) * Frame_W + static_cast<size_t>(wx)] != 0;
@@ -602,8 +665,8 @@ Jpeg_Picture Frame_Keyed(Frame_Cut cut, const uint8_t key[3]) {
 
 // The exit button over its pod: a domed dark glass cap in a steel ring with
 // an X; `hover` lights the X red.
-Jpeg_Picture Frame_Paint_Exit(const Frame_Geometry& g, bool hover) {
-  Frame_Cut cut = Frame_Shade_Rect(g, Frame_Exit, {});
+Jpeg_Picture Frame_Paint_Exit(const Frame_Geometry& g, const Frame_Style& style, bool hover) {
+  Frame_Cut cut = Frame_Shade_Rect(g, style, Frame_Exit, {});
   constexpr int Ss = 4;
   const float cx = 17.5f, cy = 14.0f;
   for (int py = 0; py < Frame_Exit.Height; ++py) {
@@ -627,11 +690,11 @@ Jpeg_Picture Frame_Paint_Exit(const Frame_Geometry& g, bool hover) {
             // dark glass cap with a glow of the X behind it
             const float u = (x - cx) / 13.0f, v = (y - cy) / 10.0f;
             const float r2 = u * u + v * v;
-            c = hover ? Rgb{0.16f, 0.03f, 0.03f} : Rgb{0.03f, 0.05f, 0.10f};
+            c = hover ? style.Exit_Hover_Cap : style.Exit_Cap;
             c = c * (1.0f - 0.4f * Saturate(r2));
             const float arm = std::min(Frame_Segment_Distance(x, y, cx - 5.5f, cy - 5.0f, cx + 5.5f, cy + 5.0f),
                                        Frame_Segment_Distance(x, y, cx + 5.5f, cy - 5.0f, cx - 5.5f, cy + 5.0f));
-            const Rgb ink = hover ? Rgb{1.0f, 0.32f, 0.22f} : Rgb{0.45f, 0.70f, 1.0f};
+            const Rgb ink = hover ? style.Exit_Hover_Ink : style.Exit_Ink;
             const float core = Saturate(1.6f - arm);
             const float halo = std::exp(-arm / (hover ? 3.5f : 2.2f));
             c = c + ink * (core * (hover ? 1.3f : 0.8f) + halo * (hover ? 0.55f : 0.18f));
@@ -666,7 +729,7 @@ Jpeg_Picture Frame_Paint_Exit(const Frame_Geometry& g, bool hover) {
 
 // A glass orb with a glowing core and slow swirls, lit from the top left;
 // magenta outside it.
-Jpeg_Picture Frame_Paint_Ball() {
+Jpeg_Picture Frame_Paint_Ball(const Frame_Style& style) {
   Jpeg_Picture picture(Frame_Ball.Width, Frame_Ball.Height);
   constexpr int Ss = 3;
   const float c0 = 25.0f, radius = 24.0f;
@@ -688,16 +751,17 @@ Jpeg_Picture Frame_Paint_Ball() {
           // swirls seen through the glass
           const float a = Fast_Atan2(v, u);
           const float swirl =
-              0.5f + 0.5f * std::sin(3.0f * a + 7.0f * std::sqrt(r2) + 2.0f * Fbm(u * 2.0f, v * 2.0f, 0xba11u, 3));
+              0.5f + 0.5f * std::sin(static_cast<float>(style.Ball_Swirl_Arms) * a + 7.0f * std::sqrt(r2) +
+                                     2.0f * Fbm(u * 2.0f, v * 2.0f, style.Ball_Seed, 3));
           const float core = std::exp(-((u - 0.12f) * (u - 0.12f) + (v - 0.18f) * (v - 0.18f)) * 5.0f);
-          Rgb c = Rgb{0.02f, 0.05f, 0.16f} + Rgb{0.10f, 0.35f, 0.85f} * (0.55f * swirl * (0.3f + 0.7f * z)) +
-                  Rgb{0.45f, 0.85f, 1.0f} * (0.9f * core);
+          Rgb c = style.Ball_Deep + style.Ball_Swirl * (0.55f * swirl * (0.3f + 0.7f * z)) +
+                  style.Ball_Core * (0.9f * core);
           // rim light and a soft reflection of the room
           const float fresnel = std::pow(1.0f - z, 3.0f);
-          c = c + Rgb{0.35f, 0.6f, 1.0f} * (0.6f * fresnel);
+          c = c + style.Ball_Rim * (0.6f * fresnel);
           const float hl = Frame_Gauss(std::hypot(u + 0.38f, v + 0.42f) / 0.22f);
           const float hl2 = Frame_Gauss(std::hypot(u - 0.45f, v - 0.5f) / 0.3f) * 0.25f;
-          c = c + Rgb{1.0f, 1.0f, 1.0f} * (1.0f * hl) + Rgb{0.5f, 0.8f, 1.0f} * hl2;
+          c = c + Rgb{1.0f, 1.0f, 1.0f} * (1.0f * hl) + style.Ball_Reflection * hl2;
           sum = sum + c;
         }
       }
@@ -713,8 +777,23 @@ Jpeg_Picture Frame_Paint_Ball() {
 
 // ---- the maker logo -----------------------------------------------------------
 
-// A bevelled steel plate with a glowing ring emblem and the maker's name.
-Jpeg_Picture Frame_Paint_Logo() {
+// Signed distance to a hexagon with flat top and bottom edges at y = -r and
+// y = r, centred on the origin.
+float Frame_Hexagon_Sd(float x, float y, float r) {
+  const float kx = -0.866025404f, ky = 0.5f, kz = 0.577350269f;
+  x = std::fabs(x);
+  y = std::fabs(y);
+  const float fold = 2.0f * std::min(kx * x + ky * y, 0.0f);
+  x -= fold * kx;
+  y -= fold * ky;
+  x -= std::clamp(x, -kz * r, kz * r);
+  y -= r;
+  return std::hypot(x, y) * (y < 0.0f ? -1.0f : 1.0f);
+}
+
+// A bevelled steel plate with a glowing emblem (a ring or a hexagon round a
+// T) and the maker's name.
+Jpeg_Picture Frame_Paint_Logo(const Frame_Style& style) {
   const int w = Frame_Logo.Width, h = Frame_Logo.Height;
   Pictures_Font bold("DejaVuSans-Bold.ttf");
   Pictures_Font light("DejaVuSansCondensed.ttf");
@@ -734,31 +813,30 @@ Jpeg_Picture Frame_Paint_Logo() {
       const float fx = x + 0.5f, fy = y + 0.5f;
       const float edge = std::min(std::min(fx, static_cast<float>(w) - fx), std::min(fy, static_cast<float>(h) - fy));
       // plate with a bevelled rim: light on the top and left, shade below
-      const float brush = 0.5f * Value_Noise(fx * 0.02f, fy * 1.1f, 0x10601u) +
-                          0.5f * Value_Noise(fx * 0.07f, fy * 2.7f, 0x10602u) - 0.5f;
-      Rgb c = Rgb{0.17f, 0.19f, 0.235f} * (1.0f + 0.18f * brush) * Mix(1.15f, 0.85f, fy / h);
+      const float brush = 0.5f * Value_Noise(fx * 0.02f, fy * 1.1f, style.Logo_Seed + 1u) +
+                          0.5f * Value_Noise(fx * 0.07f, fy * 2.7f, style.Logo_Seed + 2u) - 0.5f;
+      Rgb c = style.Logo_Plate * (1.0f + 0.18f * brush) * Mix(1.15f, 0.85f, fy / h);
       if (edge < 4.0f) {
-        const bool lit =
-            (fx < fy * w / h) ? (fx < static_cast<float>(w) - fy * w / h) : (fy < static_cast<float>(h) - fx * h / w);
         const bool top_left = (fx <= edge + 0.01f) || (fy <= edge + 0.01f);
-        (void)lit;
         c = c * (top_left ? 1.7f : 0.55f);
         if (edge < 1.0f) c = c * 0.6f;
       }
-      // emblem: a glowing ring with a bar and a stem (a T) at the top centre
+      // emblem: a glowing ring or hexagon with a bar and a stem (a T) at the
+      // top centre
       const float ex = fx - w * 0.5f, ey = fy - 28.0f;
-      const float ring = std::fabs(std::hypot(ex, ey) - 17.0f);
+      const float ring = style.Logo_Emblem == Frame_Emblem::Ring ? std::fabs(std::hypot(ex, ey) - 17.0f)
+                                                                 : std::fabs(Frame_Hexagon_Sd(ex, ey, 16.0f));
       const float bar = Frame_Segment_Distance(fx, fy, w * 0.5f - 10.0f, 20.0f, w * 0.5f + 10.0f, 20.0f);
       const float stem = Frame_Segment_Distance(fx, fy, w * 0.5f, 20.0f, w * 0.5f, 40.0f);
       const float mark = std::min(ring - 0.6f, std::min(bar, stem) - 1.6f);
-      const Rgb blue{0.30f, 0.62f, 1.0f};
-      c = c + blue * (0.5f * std::exp(-std::max(mark, 0.0f) / 3.0f));
-      c = Mix(c, Rgb{0.75f, 0.9f, 1.0f} + blue * 0.3f, Saturate(0.8f - mark));
-      // name: silver letters in a blue halo
+      const Rgb glow_colour = style.Logo_Glow;
+      c = c + glow_colour * (0.5f * std::exp(-std::max(mark, 0.0f) / 3.0f));
+      c = Mix(c, style.Logo_Mark + glow_colour * 0.3f, Saturate(0.8f - mark));
+      // name: silver letters in a halo of the emblem's light
       const float n = name.At(x, y), s = small.At(x, y), gl = glow.At(x, y);
-      c = c + blue * (0.55f * gl);
+      c = c + glow_colour * (0.55f * gl);
       c = Mix(c, Mix(Rgb{0.95f, 0.97f, 1.0f}, Rgb{0.55f, 0.62f, 0.72f}, Saturate((fy - 55.0f) / 16.0f)), n);
-      c = Mix(c, Rgb{0.55f, 0.75f, 1.0f}, s * 0.9f);
+      c = Mix(c, style.Logo_Small_Text, s * 0.9f);
       uint8_t* p = picture.Pixel(x, y);
       p[0] = Frame_Byte(c.R);
       p[1] = Frame_Byte(c.G);
@@ -773,7 +851,35 @@ std::string Frame_Two_Digits(int n) { return (n < 10 ? "0" : "") + std::to_strin
 
 }  // namespace
 
-std::vector<Frame_Skin_Piece> Frame_Paint_Skin() {
+std::array<Frame_Ornament, 7> Frame_Plain_Ornaments(const std::array<Rgb, 7>& accents) {
+  std::array<Frame_Ornament, 7> ornaments;
+  for (size_t k = 0; k < ornaments.size(); ++k) ornaments[k] = {static_cast<int>(k) + 1, 1.0f, 1.0f, accents[k]};
+  return ornaments;
+}
+
+std::array<Frame_Ornament, 7> Frame_Seeded_Ornaments(uint64_t seed, const std::array<Rgb, 7>& accents) {
+  uint64_t state = seed;
+  auto unit = [&state] { return static_cast<float>(Splitmix64_Next(state) >> 40) * (1.0f / 16777216.0f); };
+  int designs[Frame_Ornament_Designs];
+  std::iota(designs, designs + Frame_Ornament_Designs, 1);
+  for (int i = Frame_Ornament_Designs - 1; i > 0; --i) {
+    std::swap(designs[i], designs[Splitmix64_Next(state) % static_cast<uint64_t>(i + 1)]);
+  }
+  std::array<Frame_Ornament, 7> ornaments;
+  for (size_t k = 0; k < ornaments.size(); ++k) {
+    const float size = 0.85f + 0.3f * unit();
+    const float pitch = 0.85f + 0.3f * unit();
+    ornaments[k] = {designs[k], size, pitch, accents[k]};
+  }
+  return ornaments;
+}
+
+std::vector<Frame_Skin_Piece> Frame_Paint_Skin(const Frame_Style& style) {
+  for (const Frame_Ornament& ornament : style.Ornaments) {
+    if (ornament.Design < 1 || ornament.Design > Frame_Ornament_Designs) {
+      throw std::runtime_error("skin: no ornament design " + std::to_string(ornament.Design));
+    }
+  }
   const Frame_Geometry g = Frame_Make_Geometry();
 
   // Every frame pixel must lie in some piece, else the window would show a
@@ -799,7 +905,7 @@ std::vector<Frame_Skin_Piece> Frame_Paint_Skin() {
 
   std::vector<Frame_Skin_Piece> pieces;
   auto cut = [&](const std::string& name, Frame_Rect rect, Frame_Variants variants) {
-    pieces.push_back({name, rect.Left, rect.Top, Frame_Keyed(Frame_Shade_Rect(g, rect, variants), Frame_Key)});
+    pieces.push_back({name, rect.Left, rect.Top, Frame_Keyed(Frame_Shade_Rect(g, style, rect, variants), Frame_Key)});
   };
   cut("Title_Top_Image", Frame_Top, {});
   for (int k = 1; k <= 7; ++k) cut("Title_Left_Image_top_" + Frame_Two_Digits(k), Frame_Left_Top, {k, 1});
@@ -809,12 +915,12 @@ std::vector<Frame_Skin_Piece> Frame_Paint_Skin() {
   cut("Title_Right_Image_bottom", Frame_Right_Bottom, {});
   cut("Title_Botom_Image", Frame_Bottom, {});
   cut("Title_Ball_Panel_Image_Middle", Frame_Ball_Panel, {});
-  pieces.push_back({"Ball_Shato", Frame_Ball.Left, Frame_Ball.Top, Frame_Paint_Ball()});
+  pieces.push_back({"Ball_Shato", Frame_Ball.Left, Frame_Ball.Top, Frame_Paint_Ball(style)});
   // The normal look is stored as "Exit_Image_active", the look under the
   // pointer as "Exit_Image_passive".
-  pieces.push_back({"Exit_Image_active", Frame_Exit.Left, Frame_Exit.Top, Frame_Paint_Exit(g, false)});
-  pieces.push_back({"Exit_Image_passive", Frame_Exit.Left, Frame_Exit.Top, Frame_Paint_Exit(g, true)});
-  pieces.push_back({"Main_Logo_Image", Frame_Logo.Left, Frame_Logo.Top, Frame_Paint_Logo()});
+  pieces.push_back({"Exit_Image_active", Frame_Exit.Left, Frame_Exit.Top, Frame_Paint_Exit(g, style, false)});
+  pieces.push_back({"Exit_Image_passive", Frame_Exit.Left, Frame_Exit.Top, Frame_Paint_Exit(g, style, true)});
+  pieces.push_back({"Main_Logo_Image", Frame_Logo.Left, Frame_Logo.Top, Frame_Paint_Logo(style)});
   return pieces;
 }
 
