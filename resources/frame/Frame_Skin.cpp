@@ -11,6 +11,7 @@
 #include <limits>
 #include <numeric>
 #include <stdexcept>
+#include <utility>
 
 #include "resources/Pictures_Canvas.h"
 #include "resources/Pictures_Text.h"
@@ -849,6 +850,40 @@ Jpeg_Picture Frame_Paint_Logo(const Frame_Style& style) {
 
 std::string Frame_Two_Digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
+// How a piece is made: cut from the painted frame, or painted on its own.
+enum class Frame_Piece_Kind { Cut, Ball, Exit, Exit_Hover, Logo };
+
+struct Frame_Piece_Spec {
+  std::string Name;
+  Frame_Rect Rect;
+  Frame_Piece_Kind Kind;
+  Frame_Variants Variants;  // column variations shown by a cut piece
+};
+
+// Every piece in the order the pieces are stored.
+std::vector<Frame_Piece_Spec> Frame_Piece_Specs() {
+  using K = Frame_Piece_Kind;
+  std::vector<Frame_Piece_Spec> specs;
+  specs.push_back({"Title_Top_Image", Frame_Top, K::Cut, {}});
+  for (int k = 1; k <= 7; ++k)
+    specs.push_back({"Title_Left_Image_top_" + Frame_Two_Digits(k), Frame_Left_Top, K::Cut, {k, 1}});
+  specs.push_back({"Title_Left_Image_Middle", Frame_Left_Middle, K::Cut, {}});
+  specs.push_back({"Title_Left_Image_bottom", Frame_Left_Bottom, K::Cut, {}});
+  for (int k = 1; k <= 7; ++k) {
+    specs.push_back({"Title_Right_Image_top_" + Frame_Two_Digits(k), Frame_Right_Top, K::Cut, {1, k}});
+  }
+  specs.push_back({"Title_Right_Image_bottom", Frame_Right_Bottom, K::Cut, {}});
+  specs.push_back({"Title_Botom_Image", Frame_Bottom, K::Cut, {}});
+  specs.push_back({"Title_Ball_Panel_Image_Middle", Frame_Ball_Panel, K::Cut, {}});
+  specs.push_back({"Ball_Shato", Frame_Ball, K::Ball, {}});
+  // The normal look is stored as "Exit_Image_active", the look under the
+  // pointer as "Exit_Image_passive".
+  specs.push_back({"Exit_Image_active", Frame_Exit, K::Exit, {}});
+  specs.push_back({"Exit_Image_passive", Frame_Exit, K::Exit_Hover, {}});
+  specs.push_back({"Main_Logo_Image", Frame_Logo, K::Logo, {}});
+  return specs;
+}
+
 }  // namespace
 
 std::array<Frame_Ornament, 7> Frame_Plain_Ornaments(const std::array<Rgb, 7>& accents) {
@@ -904,24 +939,34 @@ std::vector<Frame_Skin_Piece> Frame_Paint_Skin(const Frame_Style& style) {
   }
 
   std::vector<Frame_Skin_Piece> pieces;
-  auto cut = [&](const std::string& name, Frame_Rect rect, Frame_Variants variants) {
-    pieces.push_back({name, rect.Left, rect.Top, Frame_Keyed(Frame_Shade_Rect(g, style, rect, variants), Frame_Key)});
-  };
-  cut("Title_Top_Image", Frame_Top, {});
-  for (int k = 1; k <= 7; ++k) cut("Title_Left_Image_top_" + Frame_Two_Digits(k), Frame_Left_Top, {k, 1});
-  cut("Title_Left_Image_Middle", Frame_Left_Middle, {});
-  cut("Title_Left_Image_bottom", Frame_Left_Bottom, {});
-  for (int k = 1; k <= 7; ++k) cut("Title_Right_Image_top_" + Frame_Two_Digits(k), Frame_Right_Top, {1, k});
-  cut("Title_Right_Image_bottom", Frame_Right_Bottom, {});
-  cut("Title_Botom_Image", Frame_Bottom, {});
-  cut("Title_Ball_Panel_Image_Middle", Frame_Ball_Panel, {});
-  pieces.push_back({"Ball_Shato", Frame_Ball.Left, Frame_Ball.Top, Frame_Paint_Ball(style)});
-  // The normal look is stored as "Exit_Image_active", the look under the
-  // pointer as "Exit_Image_passive".
-  pieces.push_back({"Exit_Image_active", Frame_Exit.Left, Frame_Exit.Top, Frame_Paint_Exit(g, style, false)});
-  pieces.push_back({"Exit_Image_passive", Frame_Exit.Left, Frame_Exit.Top, Frame_Paint_Exit(g, style, true)});
-  pieces.push_back({"Main_Logo_Image", Frame_Logo.Left, Frame_Logo.Top, Frame_Paint_Logo(style)});
+  for (const Frame_Piece_Spec& spec : Frame_Piece_Specs()) {
+    Jpeg_Picture picture;
+    switch (spec.Kind) {
+      case Frame_Piece_Kind::Cut:
+        picture = Frame_Keyed(Frame_Shade_Rect(g, style, spec.Rect, spec.Variants), Frame_Key);
+        break;
+      case Frame_Piece_Kind::Ball:
+        picture = Frame_Paint_Ball(style);
+        break;
+      case Frame_Piece_Kind::Exit:
+        picture = Frame_Paint_Exit(g, style, false);
+        break;
+      case Frame_Piece_Kind::Exit_Hover:
+        picture = Frame_Paint_Exit(g, style, true);
+        break;
+      case Frame_Piece_Kind::Logo:
+        picture = Frame_Paint_Logo(style);
+        break;
+    }
+    pieces.push_back({spec.Name, spec.Rect.Left, spec.Rect.Top, std::move(picture)});
+  }
   return pieces;
+}
+
+std::vector<std::string> Frame_Skin_Piece_Names() {
+  std::vector<std::string> names;
+  for (const Frame_Piece_Spec& spec : Frame_Piece_Specs()) names.push_back(spec.Name);
+  return names;
 }
 
 std::vector<uint8_t> Frame_Bmp_Encode(const Jpeg_Picture& picture) { return Bmp_Encode_24(picture); }

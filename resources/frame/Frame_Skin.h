@@ -93,6 +93,10 @@ struct Frame_Skin_Piece {
   Jpeg_Picture Picture;  // RGB, rows top to bottom
 };
 
+// The pieces' bitmap resource names, in the order Frame_Paint_Skin gives
+// the pieces.
+std::vector<std::string> Frame_Skin_Piece_Names();
+
 // Every piece, each at the place the window's skin layout gives it. Throws
 // std::runtime_error when a frame pixel would lie in no piece or an
 // ornament's design is out of range.
