@@ -32,6 +32,7 @@ Resgen_Registry Resgen_Build_Registry() {
   Pictures_Register(registry);
   Font_Strip_Register(registry);
   Shapes_Register(registry);
+  Dialog_Frame_Register(registry);
   return registry;
 }
 
@@ -117,7 +118,7 @@ std::vector<Resgen_Module_Contents> Resgen_Group_By_Module(std::vector<Resgen_As
   return modules;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {

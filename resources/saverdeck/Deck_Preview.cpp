@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "resources/saverdeck/Deck_Outlines.h"
+#include "resources/frame/Frame_Outlines.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ std::vector<uint8_t> Deck_Png(const Jpeg_Picture& picture) {
   std::vector<uint8_t> raw;
   raw.reserve(static_cast<size_t>(picture.Height) * (static_cast<size_t>(picture.Width) * 3 + 1));
   for (int y = 0; y < picture.Height; ++y) {
-    raw.push_back(0); // no filter
+    raw.push_back(0);  // no filter
     raw.insert(raw.end(), picture.Pixel(0, y), picture.Pixel(0, y) + static_cast<size_t>(picture.Width) * 3);
   }
   uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
@@ -39,8 +39,8 @@ std::vector<uint8_t> Deck_Png(const Jpeg_Picture& picture) {
     header[static_cast<size_t>(s)] = static_cast<uint8_t>(static_cast<uint32_t>(picture.Width) >> (24 - 8 * s));
     header[static_cast<size_t>(4 + s)] = static_cast<uint8_t>(static_cast<uint32_t>(picture.Height) >> (24 - 8 * s));
   }
-  header[8] = 8; // bits per channel
-  header[9] = 2; // RGB
+  header[8] = 8;  // bits per channel
+  header[9] = 2;  // RGB
   chunk("IHDR", header);
   chunk("IDAT", packed);
   chunk("IEND", {});
@@ -81,7 +81,7 @@ void Deck_Blend_Rect(Jpeg_Picture& p, int x0, int y0, int w, int h, float r, flo
   }
 }
 
-void Deck_Draw_Piece(Jpeg_Picture& canvas, const Deck_Skin_Piece& piece) {
+void Deck_Draw_Piece(Jpeg_Picture& canvas, const Frame_Skin_Piece& piece) {
   const Jpeg_Picture& p = piece.Picture;
   const uint8_t* key = piece.Name == "Ball_Shato" ? p.Pixel(0, p.Height - 1) : nullptr;
   const uint8_t green[3] = {0, 255, 0};
@@ -95,27 +95,28 @@ void Deck_Draw_Piece(Jpeg_Picture& canvas, const Deck_Skin_Piece& piece) {
   }
 }
 
-void Deck_Draw_Outline(Jpeg_Picture& canvas, const Deck_Polygon& polygon, int dx, int dy, float r, float g, float b) {
+void Deck_Draw_Outline(Jpeg_Picture& canvas, const Frame_Polygon& polygon, int dx, int dy, float r, float g, float b) {
   for (size_t i = 0; i < polygon.size(); ++i) {
-    const Deck_Point a = polygon[i], c = polygon[(i + 1) % polygon.size()];
+    const Frame_Point a = polygon[i], c = polygon[(i + 1) % polygon.size()];
     const int steps = std::max(std::abs(c.X - a.X), std::abs(c.Y - a.Y)) * 2 + 1;
     for (int s = 0; s <= steps; ++s) {
       const double t = static_cast<double>(s) / steps;
-      Deck_Set(canvas, static_cast<int>(std::floor(a.X + (c.X - a.X) * t)) + dx, static_cast<int>(std::floor(a.Y + (c.Y - a.Y) * t)) + dy, r, g, b);
+      Deck_Set(canvas, static_cast<int>(std::floor(a.X + (c.X - a.X) * t)) + dx,
+               static_cast<int>(std::floor(a.Y + (c.Y - a.Y) * t)) + dy, r, g, b);
     }
   }
 }
 
-const Deck_Skin_Piece* Deck_Find(const std::vector<Deck_Skin_Piece>& pieces, const std::string& name) {
-  for (const Deck_Skin_Piece& p : pieces)
+const Frame_Skin_Piece* Deck_Find(const std::vector<Frame_Skin_Piece>& pieces, const std::string& name) {
+  for (const Frame_Skin_Piece& p : pieces)
     if (p.Name == name) return &p;
   return nullptr;
 }
 
-} // namespace
+}  // namespace
 
-bool Deck_Write_Preview(const std::vector<Deck_Skin_Piece>& pieces, const std::string& folder, std::string* error) {
-  Jpeg_Picture canvas(Deck_Window_Width, Deck_Window_Height);
+bool Deck_Write_Preview(const std::vector<Frame_Skin_Piece>& pieces, const std::string& folder, std::string* error) {
+  Jpeg_Picture canvas(Frame_Window_Width, Frame_Window_Height);
   // The background: a gradient from a dark blue to the sky-blue end colour.
   for (int y = 0; y < canvas.Height; ++y) {
     const float t = std::min(1.0f, static_cast<float>(y) / 517.0f);
@@ -123,12 +124,19 @@ bool Deck_Write_Preview(const std::vector<Deck_Skin_Piece>& pieces, const std::s
   }
   // Stacking: the ball at the back, the columns and bands, the top band in
   // front of them, the ball panel and the exit control in front of all.
-  const char* order[] = {"Ball_Shato",        "Title_Left_Image_top_01",  "Title_Left_Image_Middle",
-                         "Title_Left_Image_bottom", "Title_Right_Image_top_01", "Title_Right_Image_bottom",
-                         "Title_Botom_Image", "Main_Logo_Image",          "Title_Top_Image",
-                         "Title_Ball_Panel_Image_Middle", "Exit_Image_active"};
+  const char* order[] = {"Ball_Shato",
+                         "Title_Left_Image_top_01",
+                         "Title_Left_Image_Middle",
+                         "Title_Left_Image_bottom",
+                         "Title_Right_Image_top_01",
+                         "Title_Right_Image_bottom",
+                         "Title_Botom_Image",
+                         "Main_Logo_Image",
+                         "Title_Top_Image",
+                         "Title_Ball_Panel_Image_Middle",
+                         "Exit_Image_active"};
   for (const char* name : order) {
-    const Deck_Skin_Piece* piece = Deck_Find(pieces, name);
+    const Frame_Skin_Piece* piece = Deck_Find(pieces, name);
     if (piece == nullptr) {
       *error = std::string("no piece ") + name;
       return false;
@@ -142,21 +150,21 @@ bool Deck_Write_Preview(const std::vector<Deck_Skin_Piece>& pieces, const std::s
   Deck_Blend_Rect(canvas, 163, 432, 241, 77, 212, 208, 200, 0.9f);
   Deck_Blend_Rect(canvas, 43, 303, 300, 62, 166, 202, 240, 0.6f);
   Deck_Blend_Rect(canvas, 185, 530, 480, 14, 40, 70, 140, 0.5f);
-  const Deck_Polygon tv = Deck_TV_Outline();
-  for (int y = 0; y < Deck_TV_Height; ++y) {
-    for (int x = 0; x < Deck_TV_Width; ++x) {
-      if (!Deck_Inside(tv, x + 0.5, y + 0.5)) continue;
+  const Frame_Polygon tv = Frame_TV_Outline();
+  for (int y = 0; y < Frame_TV_Height; ++y) {
+    for (int x = 0; x < Frame_TV_Width; ++x) {
+      if (!Frame_Inside(tv, x + 0.5, y + 0.5)) continue;
       const float u = x / 285.0f, v = y / 240.0f;
-      Deck_Set(canvas, Deck_TV_Left + x, Deck_TV_Top + y, 20 + 60 * u, 30 + 90 * (1 - v), 90 + 120 * v);
+      Deck_Set(canvas, Frame_TV_Left + x, Frame_TV_Top + y, 20 + 60 * u, 30 + 90 * (1 - v), 90 + 120 * v);
     }
   }
   // Everything outside the window outline is not part of the window.
-  const Deck_Polygon outline = Deck_App_Outline();
+  const Frame_Polygon outline = Frame_App_Outline();
   for (int y = 0; y < canvas.Height; ++y)
     for (int x = 0; x < canvas.Width; ++x)
-      if (!Deck_Inside(outline, x + 0.5, y + 0.5)) Deck_Set(canvas, x, y, 255, 255, 255);
+      if (!Frame_Inside(outline, x + 0.5, y + 0.5)) Deck_Set(canvas, x, y, 255, 255, 255);
   if (!Deck_Write_File(folder + "/saverdeck_preview.png", Deck_Png(canvas), error)) return false;
   Deck_Draw_Outline(canvas, outline, 0, 0, 255, 40, 40);
-  Deck_Draw_Outline(canvas, tv, Deck_TV_Left, Deck_TV_Top, 255, 220, 0);
+  Deck_Draw_Outline(canvas, tv, Frame_TV_Left, Frame_TV_Top, 255, 220, 0);
   return Deck_Write_File(folder + "/saverdeck_preview_outline.png", Deck_Png(canvas), error);
 }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "resources/saverdeck/Deck_Skin.h"
+#include "resources/frame/Frame_Skin.h"
 
 // Writes FOLDER/saverdeck_preview.png and FOLDER/saverdeck_preview_outline.png.
 // Returns false and sets *error when a file cannot be written.
-bool Deck_Write_Preview(const std::vector<Deck_Skin_Piece>& pieces, const std::string& folder, std::string* error);
+bool Deck_Write_Preview(const std::vector<Frame_Skin_Piece>& pieces, const std::string& folder, std::string* error);

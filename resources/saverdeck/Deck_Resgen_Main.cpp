@@ -17,39 +17,13 @@
 
 #include "resources/Resgen_Assets.h"
 #include "resources/Zip_Writer.h"
+#include "resources/frame/Frame_Outlines.h"
+#include "resources/frame/Frame_Skin.h"
 #include "resources/saverdeck/Deck_Movies.h"
-#include "resources/saverdeck/Deck_Outlines.h"
 #include "resources/saverdeck/Deck_Preview.h"
-#include "resources/saverdeck/Deck_Skin.h"
+#include "resources/saverdeck/Deck_Style.h"
 
 namespace {
-
-// Fails unless no two edges that do not follow each other meet, and no two
-// consecutive points are the same.
-void Deck_Check_Simple(const Deck_Polygon& p, const char* what) {
-  const size_t n = p.size();
-  auto orient = [](Deck_Point a, Deck_Point b, Deck_Point c) {
-    const long long v = static_cast<long long>(b.X - a.X) * (c.Y - a.Y) - static_cast<long long>(b.Y - a.Y) * (c.X - a.X);
-    return (v > 0) - (v < 0);
-  };
-  auto on = [](Deck_Point a, Deck_Point b, Deck_Point c) {
-    return std::min(a.X, b.X) <= c.X && c.X <= std::max(a.X, b.X) && std::min(a.Y, b.Y) <= c.Y && c.Y <= std::max(a.Y, b.Y);
-  };
-  for (size_t i = 0; i < n; ++i) {
-    const Deck_Point a = p[i], b = p[(i + 1) % n];
-    if (a.X == b.X && a.Y == b.Y) throw std::runtime_error(std::string(what) + ": repeated point");
-    for (size_t j = i + 2; j < n; ++j) {
-      if (i == 0 && j == n - 1) continue;
-      const Deck_Point c = p[j], d = p[(j + 1) % n];
-      const int o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
-      const bool meet = (o1 != o2 && o3 != o4) || (o1 == 0 && on(a, b, c)) || (o2 == 0 && on(a, b, d)) ||
-                        (o3 == 0 && on(c, d, a)) || (o4 == 0 && on(c, d, b));
-      if (meet) {
-        throw std::runtime_error(std::string(what) + ": edges " + std::to_string(i) + " and " + std::to_string(j) + " meet");
-      }
-    }
-  }
-}
 
 bool Deck_Write_Whole(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string* error) {
   const std::filesystem::path temporary = path.string() + ".part";
@@ -72,7 +46,7 @@ bool Deck_Write_Whole(const std::filesystem::path& path, const std::vector<uint8
 
 std::vector<uint8_t> Deck_Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--preview")) {
@@ -84,23 +58,25 @@ int main(int argc, char** argv) {
   std::error_code made;
   std::filesystem::create_directories(stub, made);
   if (made) {
-    std::fprintf(stderr, "saverdeck_resgen: cannot make folder %s: %s\n", stub.string().c_str(), made.message().c_str());
+    std::fprintf(stderr, "saverdeck_resgen: cannot make folder %s: %s\n", stub.string().c_str(),
+                 made.message().c_str());
     return 1;
   }
 
   try {
-    const Deck_Polygon app = Deck_App_Outline();
-    const Deck_Polygon tv = Deck_TV_Outline();
-    Deck_Check_Simple(app, "window outline");
-    Deck_Check_Simple(tv, "TV-out outline");
+    const Frame_Polygon app = Frame_App_Outline();
+    const Frame_Polygon tv = Frame_TV_Outline();
+    Frame_Check_Simple(app, "window outline");
+    Frame_Check_Simple(tv, "TV-out outline");
 
     std::vector<Resgen_Asset> assets;
-    assets.push_back({"POINTS", "pApp_X", Deck_Bytes(Deck_Points_Text(app, true, false))});
-    assets.push_back({"POINTS", "pApp_Y", Deck_Bytes(Deck_Points_Text(app, false, false))});
-    assets.push_back({"POINTS", "pTVOut_X", Deck_Bytes(Deck_Points_Text(tv, true, true))});
-    assets.push_back({"POINTS", "pTVOut_Y", Deck_Bytes(Deck_Points_Text(tv, false, true))});
-    const std::vector<Deck_Skin_Piece> pieces = Deck_Paint_Skin();
-    for (const Deck_Skin_Piece& piece : pieces) assets.push_back({"BITMAP", piece.Name, Deck_Bmp_Encode(piece.Picture)});
+    assets.push_back({"POINTS", "pApp_X", Deck_Bytes(Frame_Points_Text(app, true, false))});
+    assets.push_back({"POINTS", "pApp_Y", Deck_Bytes(Frame_Points_Text(app, false, false))});
+    assets.push_back({"POINTS", "pTVOut_X", Deck_Bytes(Frame_Points_Text(tv, true, true))});
+    assets.push_back({"POINTS", "pTVOut_Y", Deck_Bytes(Frame_Points_Text(tv, false, true))});
+    const std::vector<Frame_Skin_Piece> pieces = Frame_Paint_Skin(Deck_Frame_Style());
+    for (const Frame_Skin_Piece& piece : pieces)
+      assets.push_back({"BITMAP", piece.Name, Frame_Bmp_Encode(piece.Picture)});
 
     std::string error;
     if (!Zip_Write_Module((manager / "saverdeck.res").string(), assets, &error) ||
