@@ -161,7 +161,7 @@ bool TAdjustment_Form::FormCreate(const std::string& resource_file, const Deck_F
       !picture("Main_Logo_Image", false, logo))
     return false;
 
-  auto size_of = [](const Piece& p) { return Deck_Size{p.Image.width(), p.Image.height()}; };
+  auto size_of = [](const Piece& p) { return Skin_Size{p.Image.width(), p.Image.height()}; };
   Skin_Sizes sizes;
   sizes.Left_Image_top = size_of(left_top);
   sizes.Top_Image = size_of(top);
@@ -172,10 +172,10 @@ bool TAdjustment_Form::FormCreate(const std::string& resource_file, const Deck_F
   sizes.Bottom_Image = size_of(bottom);
   sizes.Top_Exit_Image = size_of(Exit_Normal_);
   sizes.Main_Logo_Image = size_of(logo);
-  sizes.Page_Control = Page_Control_Size;
-  sizes.Panel_Controls = Panel_Controls_Size;
-  Places_ = Lay_Out_Skin(sizes);
-  auto at = [](const Deck_Place& p) { return QPoint(p.Left, p.Top); };
+  sizes.Ball_Hide_Panel_Image = size_of(ball_panel);
+  sizes.Ball_Shato_Image = size_of(ball);
+  Places_ = Lay_Out_Skin(sizes, Deck_Skin_Params);
+  auto at = [](const Skin_Place& p) { return QPoint(p.Left, p.Top); };
   left_top.At = at(Places_.Left_Image_top);
   top.At = at(Places_.Top_Image);
   left_middle.At = at(Places_.Left_Image_Middle);
@@ -239,7 +239,7 @@ void TAdjustment_Form::paintEvent(QPaintEvent*) {
   QLinearGradient bevel(0, 0, 0, Places_.Bottom_Image.Top);
   bevel.setColorAt(0, Bevel_Start);
   bevel.setColorAt(1, Bevel_End_);
-  p.fillRect(QRect(0, 0, Deck_Window_Width, Places_.Bottom_Image.Top), bevel);
+  p.fillRect(QRect(0, 0, Skin_Window_Width, Places_.Bottom_Image.Top), bevel);
   // The TV-out panel: its screen, shaped by its own outline.
   QPainterPath screen;
   screen.setFillRule(Qt::WindingFill);

@@ -20,7 +20,6 @@
 #include "platform/Points_Outline.h"
 #include "saverdeck/Deck_Catalogue.h"
 #include "saverdeck/Deck_Controls.h"
-#include "saverdeck/Deck_Frame.h"
 #include "saverdeck/Deck_Startup.h"
 
 #include <QImage>
