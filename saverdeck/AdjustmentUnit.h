@@ -1,7 +1,8 @@
-// AdjustmentUnit: TAdjustment_Form, the manager's main window: a borderless
-// window of 789 x 554 shaped by its outline, framed by skin pieces, grown
-// from 2 x 2 pixels by its opening animation, dragged by its passive parts,
-// closed by its exit control, its CLOSE button or Esc.
+// AdjustmentUnit: TAdjustment_Form, the manager's main window. Its frame is
+// a Skinned_Window (platform/): a borderless window of 789 x 554 shaped by
+// its outline, framed by skin pieces, grown from 2 x 2 pixels by its
+// opening animation, dragged by its passive parts, closed by its exit
+// control; this unit adds the CLOSE button and Esc.
 //
 // Inside the frame: the catalogue's entries as thumbnails; a click on one
 // shows its description and its first screenshot on the TV-out panel, whose
@@ -17,24 +18,16 @@
 // manager mode; GUI thread.
 #pragma once
 
-#include "platform/Points_Outline.h"
+#include "platform/Skinned_Window.h"
 #include "saverdeck/Deck_Catalogue.h"
 #include "saverdeck/Deck_Controls.h"
-#include "saverdeck/Deck_Frame.h"
 #include "saverdeck/Deck_Startup.h"
 
 #include <QImage>
-#include <QRect>
-#include <QTimer>
-#include <QWidget>
 
-#include <memory>
 #include <string>
-#include <vector>
 
-class Resource_Module;
-
-class TAdjustment_Form : public QWidget {
+class TAdjustment_Form : public Skinned_Window {
  public:
   TAdjustment_Form();
   ~TAdjustment_Form() override;
@@ -45,21 +38,19 @@ class TAdjustment_Form : public QWidget {
   // Shows the window at its start state and starts the opening animation.
   void FormShow();
 
-  // The frame, as laid out (tests and the content read them).
-  const std::vector<Outline_Point>& App_Outline() const { return App_Outline_; }
-  const std::vector<Outline_Point>& TVOut_Outline() const { return TVOut_Outline_; }
-  const Skin_Places& Places() const { return Places_; }
-
   // The list fill: reads the catalogue and makes a thumbnail per entry.
   void Fill_List();
   // A click on the list: the selected entry's description and channel 1.
   void My_List_ViewClick();
 
  protected:
-  void paintEvent(QPaintEvent*) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
+  // The TV-out panel: the dark glass, or the selected entry's screenshot.
+  void Paint_TVOut(QPainter& painter, const QPainterPath& screen) override;
+  // The end of the opening animation reveals the content.
+  void Skin_Opened() override;
+  // The exit control closes the window, as CLOSE does.
+  void Exit_Clicked() override;
+  // The TV-out panel's hint, over the panel's own shape.
   bool event(QEvent* event) override;
   // F1 and Esc wherever the focus is inside the window.
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,12 +58,6 @@ class TAdjustment_Form : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  struct Piece {
-    QImage Image;  // with its transparent colour turned into alpha
-    QPoint At;
-  };
-  // One step of the opening animation per pass of the event loop.
-  void Grow_Window_Idle();
   // After the animation: the first page, a random entry, the focus on CLOSE.
   void Reveal_Content();
   // Channel k (1 .. 3): the selected entry's screenshot k on the TV-out panel.
@@ -88,24 +73,8 @@ class TAdjustment_Form : public QWidget {
   void Close_BitBtnClick();
   void Help_BitBtnClick();
   void Connect_Controls();
-  QRect Exit_Rect() const;
   // The selected entry, or none.
   const Catalogue_Entry* Selected() const;
-
-  std::unique_ptr<Resource_Module> Resources_;
-  std::vector<Outline_Point> App_Outline_, TVOut_Outline_;
-  Skin_Places Places_;
-  std::vector<Piece> Back_Pieces_;  // drawn in this order under the exit control
-  Piece Exit_Normal_, Exit_Hover_;
-  QColor Bevel_End_;               // the background gradient's end colour
-  QColor Group_End_;               // the group boxes' gradient end colour (the pages inside the frame)
-  bool Exit_Hover = true;          // the pointer was last seen over the exit control
-  bool Exit_Active_Front = false;  // the exit control shows its hover look
-  Grow_State Grow_;
-  Grow_Bounds Bounds_;
-  QTimer Grow_Timer_;
-  bool Dragging_ = false;
-  QPoint Drag_From_;
 
   Deck_Folders Folders_;
   Deck_Controls Controls_;

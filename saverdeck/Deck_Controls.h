@@ -8,7 +8,7 @@
 // Built by the main window's FormCreate; GUI thread.
 #pragma once
 
-#include "saverdeck/Deck_Frame.h"
+#include "platform/Skin_Frame.h"
 
 #include <QColor>
 
@@ -23,10 +23,13 @@ class QTabWidget;
 class QWidget;
 
 // The pages' and the frame's sizes the layout reads.
-inline constexpr Deck_Size Page_Control_Size{325, 436};
-inline constexpr Deck_Size Panel_Controls_Size{241, 77};
+inline constexpr Skin_Size Page_Control_Size{325, 436};
+inline constexpr Skin_Size Panel_Controls_Size{241, 77};
+// What the frame's layout takes from the manager's window: those sizes, and
+// the slogan 85 pixels in from the bottom piece's left.
+inline constexpr Skin_Window_Params Deck_Skin_Params{Page_Control_Size, Panel_Controls_Size, 85};
 // The TV-out panel, which its outline shapes.
-inline constexpr Deck_Size TVOut_Size{285, 240};
+inline constexpr Skin_Size TVOut_Size{Skin_TVOut_Width, Skin_TVOut_Height};
 
 struct Deck_Controls {
   QTabWidget* Page_Control = nullptr;

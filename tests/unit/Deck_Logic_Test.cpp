@@ -1,9 +1,9 @@
-// The manager's arithmetic: entry keys, folders, the command line, the
-// opening animation, the skin layout, thumbnails, the Sys info figures,
-// the order address and the filter on catalogue stems.
+// The manager's arithmetic: entry keys, folders, the command line,
+// thumbnails, the Sys info figures, the order address and the filter on
+// catalogue stems. (The frame's layout and opening animation are tested
+// with the frame, in Skin_Frame_Test.)
 #include "saverdeck/Catalogue_Names.h"
 #include "saverdeck/Deck_Catalogue.h"
-#include "saverdeck/Deck_Frame.h"
 #include "saverdeck/Deck_Pictures.h"
 #include "saverdeck/Deck_Startup.h"
 
@@ -17,7 +17,8 @@
 namespace {
 
 TEST(Deck_Catalogue, Two_Digits_Pads_Only_Single_Digits) {
-  const std::pair<uint8_t, const char*> cases[] = {{0, "00"}, {9, "09"}, {10, "10"}, {99, "99"}, {100, "100"}, {255, "255"}};
+  const std::pair<uint8_t, const char*> cases[] = {{0, "00"},  {9, "09"},    {10, "10"},
+                                                   {99, "99"}, {100, "100"}, {255, "255"}};
   for (const auto& [n, text] : cases) EXPECT_EQ(Two_Digits(n), text) << int{n};
 }
 
@@ -64,93 +65,6 @@ TEST(Deck_Startup, Command_Line_Table) {
   }
 }
 
-TEST(Deck_Frame, Style_A_Grows_From_The_Middle_To_The_Full_Window) {
-  const Grow_Screen screen{1024, 512, 369};  // a 1024 x 738 work area
-  Grow_State s = Start_Grow(Grow_Style::A, 0, screen);
-  Grow_Bounds bounds = Grow_Start_Bounds(s);
-  EXPECT_EQ(bounds, (Grow_Bounds{512, 319, 2, 2}));
-  EXPECT_EQ(s.Width_Step, 18);
-  EXPECT_EQ(s.Height_Step, 15);
-  int steps = 0, height_steps = 0, width_steps = 0;
-  for (bool done = false; !done && steps < 1000; ++steps) {
-    const Grow_State before = s;
-    done = Grow_Step(s, bounds);
-    height_steps += s.Height != before.Height;
-    width_steps += s.Width != before.Width;
-  }
-  EXPECT_EQ(height_steps, 37);
-  EXPECT_EQ(width_steps, 44);
-  EXPECT_EQ(steps, 44);
-  EXPECT_EQ(bounds, (Grow_Bounds{116, 97, 789, 554}));
-}
-
-TEST(Deck_Frame, Steps_Of_Each_Style_And_A_Top_Kept_Above_The_Screen) {
-  const Grow_Screen screen{1024, 512, 369};
-  const std::pair<int, std::pair<int, int>> ab_steps[] = {{0, {18, 15}}, {1, {24, 20}}, {2, {24, 20}}, {3, {30, 25}}};
-  for (const auto& [pick, steps] : ab_steps) {
-    const Grow_State s = Start_Grow(Grow_Style::B, pick, screen);
-    EXPECT_EQ(s.Width_Step, steps.first);
-    EXPECT_EQ(s.Height_Step, steps.second);
-    EXPECT_TRUE(s.Top_Fixed);
-    EXPECT_EQ(s.Top, 369 - 277);
-  }
-  // Style C: the full height from the first frame; only the width grows.
-  Grow_State c = Start_Grow(Grow_Style::C, 2, screen);
-  EXPECT_EQ(c.Width_Step, 40);
-  EXPECT_EQ(c.Left_Step, 20);
-  Grow_Bounds bounds = Grow_Start_Bounds(c);
-  EXPECT_EQ(bounds.Height, 554);
-  while (!Grow_Step(c, bounds)) EXPECT_EQ(bounds.Height, 554);
-  EXPECT_EQ(bounds.Width, 789);
-
-  // A small screen's work area puts the top of style A at 50 - 10 = 40;
-  // eight steps of 6 would take it below 0: the window stays at 4.
-  Grow_State a = Start_Grow(Grow_Style::A, 0, {640, 320, 50});
-  bounds = Grow_Start_Bounds(a);
-  EXPECT_EQ(bounds.Top, 40);
-  for (int i = 0; i < 6; ++i) Grow_Step(a, bounds);
-  EXPECT_EQ(bounds.Top, 4);
-  Grow_Step(a, bounds);
-  EXPECT_EQ(a.Top, -2);
-  EXPECT_EQ(bounds.Top, 4);
-  while (!Grow_Step(a, bounds)) {
-  }
-  EXPECT_EQ(bounds.Top, 4);
-  EXPECT_EQ(bounds.Height, 554);
-}
-
-TEST(Deck_Frame, The_Shipped_Pieces_Land_Where_The_Frame_Needs_Them) {
-  Skin_Sizes z;
-  z.Left_Image_top = {105, 372};
-  z.Top_Image = {716, 109};
-  z.Left_Image_Middle = {302, 202};
-  z.Left_Image_bottom = {73, 174};
-  z.Right_Image_top = {44, 287};
-  z.Right_Image_bottom = {52, 233};
-  z.Bottom_Image = {638, 37};
-  z.Top_Exit_Image = {35, 28};
-  z.Main_Logo_Image = {120, 94};
-  z.Page_Control = {325, 440};
-  z.Panel_Controls = {241, 77};
-  const Skin_Places p = Lay_Out_Skin(z);
-  EXPECT_EQ(p.Left_Image_top, (Deck_Place{0, 0}));
-  EXPECT_EQ(p.Top_Image, (Deck_Place{33, 0}));
-  EXPECT_EQ(p.Left_Image_Middle, (Deck_Place{105, 189}));
-  EXPECT_EQ(p.Left_Image_bottom, (Deck_Place{32, 372}));
-  EXPECT_EQ(p.Right_Image_top, (Deck_Place{738, 35}));
-  EXPECT_EQ(p.Right_Image_bottom, (Deck_Place{738, 321}));
-  EXPECT_EQ(p.Bottom_Image, (Deck_Place{100, 517}));
-  EXPECT_EQ(p.Top_Exit_Image, (Deck_Place{708, 38}));
-  EXPECT_EQ(p.Main_Logo_Image, (Deck_Place{64, 411}));
-  EXPECT_EQ(p.glGroupBox_Channels_Monitoring, (Deck_Place{43, 303}));
-  EXPECT_EQ(p.Page_Control, (Deck_Place{412, 72}));
-  EXPECT_EQ(p.Main_TVOut_Panel, (Deck_Place{49, 43}));
-  EXPECT_EQ(p.Panel_Controls, (Deck_Place{163, 432}));
-  EXPECT_EQ(p.glLabel_Slogan, (Deck_Place{185, 528}));
-  EXPECT_EQ(p.Ball_Hide_Panel_Image, (Deck_Place{320, 76}));
-  EXPECT_EQ(p.Ball_Shato_Image, (Deck_Place{341, 81}));
-}
-
 TEST(Deck_Pictures, Shrink_Bitmap_Stretches_Large_Pictures_And_Keeps_Small_Ones) {
   Pixel_Picture big;
   big.Width = 1600;
@@ -188,8 +102,9 @@ TEST(Deck_Catalogue, Sys_Info_Figures_And_The_Order_Address) {
   const std::string tail =
       "/softsell/nph-softsell.cgi?item=4711&vreferrer=aqua-deck-screensaver-(from-Tarvik-ScreenSaver-Manager)";
   EXPECT_TRUE(address.ends_with(tail)) << address;
-  EXPECT_TRUE(Order_Address("1&x=2", "my deck").ends_with("item=1%26x%3D2&vreferrer=my%20deck-screensaver-(from-"
-                                                          "Tarvik-ScreenSaver-Manager)"));
+  EXPECT_TRUE(Order_Address("1&x=2", "my deck")
+                  .ends_with("item=1%26x%3D2&vreferrer=my%20deck-screensaver-(from-"
+                             "Tarvik-ScreenSaver-Manager)"));
 }
 
 TEST(Deck_Catalogue, Stems_That_Could_Leave_The_Data_Folders_Are_Refused) {
