@@ -35,7 +35,8 @@ QImage Keyed_Image(const Pixel_Picture& picture, uint32_t key, bool bottom_left_
   QImage image(picture.Width, picture.Height, QImage::Format_ARGB32);
   const int bytes = picture.Bytes_Per_Pixel();
   auto rgb_at = [&](int x, int y) {
-    const uint8_t* p = picture.Pixels.data() + static_cast<size_t>(y) * picture.Row_Bytes() + x * bytes;
+    const uint8_t* p =
+        picture.Pixels.data() + static_cast<size_t>(y) * picture.Row_Bytes() + static_cast<size_t>(x) * bytes;
     return uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
   };
   if (bottom_left_key && picture.Height > 0 && picture.Width > 0) key = rgb_at(0, picture.Height - 1);
@@ -203,7 +204,7 @@ void Skinned_Window::paintEvent(QPaintEvent*) {
   Paint_TVOut(p, TVOut_Path());
   p.restore();
   for (const Skin_Piece piece : Skin_Stacking) {
-    const QImage& image = piece == Skin_Piece::Top_Exit_Image && Exit_Active_Front
+    const QImage& image = piece == Skin_Piece::Top_Exit_Image && Exit_Active_Front_
                               ? Exit_Hover_Image_
                               : Pieces_[static_cast<size_t>(piece)];
     p.drawImage(Point_Of(Skin_Place_Of(Places_, piece)), image);
@@ -244,10 +245,10 @@ void Skinned_Window::mouseMoveEvent(QMouseEvent* event) {
   // the normal look comes back.
   if (Exit_Rect().contains(event->position().toPoint())) {
     Exit_Hover = true;
-    Exit_Active_Front = true;
+    Exit_Active_Front_ = true;
   } else if (Exit_Hover) {
     Exit_Hover = false;
-    Exit_Active_Front = false;
+    Exit_Active_Front_ = false;
   }
   update(Exit_Rect());
 }

@@ -132,8 +132,8 @@ class Skinned_Window : public QWidget {
   QString Slogan_;
   QColor Bevel_End_;
   QColor Group_End_;
-  bool Exit_Hover = true;          // the pointer was last seen over the exit control
-  bool Exit_Active_Front = false;  // the exit control shows its hover look
+  bool Exit_Hover = true;           // the pointer was last seen over the exit control
+  bool Exit_Active_Front_ = false;  // the exit control shows its hover look
   Grow_State Grow_;
   Grow_Bounds Bounds_;
   QTimer Grow_Timer_;

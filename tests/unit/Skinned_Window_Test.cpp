@@ -58,7 +58,7 @@ std::vector<uint8_t> Bitmap(int width, int height, uint32_t colour, Paint paint)
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const uint32_t rgb = paint(x, y, colour);
-      uint8_t* p = picture.Pixels.data() + static_cast<size_t>(y) * picture.Row_Bytes() + 3 * x;
+      uint8_t* p = picture.Pixels.data() + static_cast<size_t>(y) * picture.Row_Bytes() + 3 * static_cast<size_t>(x);
       p[0] = uint8_t(rgb), p[1] = uint8_t(rgb >> 8), p[2] = uint8_t(rgb >> 16);
     }
   return Bmp_Encode(picture);
@@ -135,7 +135,7 @@ class Skinned_Window_Fixture : public testing::Test {
   void TearDown() override { App_.reset(); }
 
   std::string Write_Module(const std::map<std::string, std::vector<uint8_t>>& entries) {
-    const std::string path = Folder_.Path + "/frame.res";
+    std::string path = Folder_.Path + "/frame.res";
     int code = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     EXPECT_NE(archive, nullptr);
@@ -297,16 +297,21 @@ TEST_F(Skinned_Window_Fixture, The_Opening_Animation_Ends_At_The_Full_Size_And_S
 TEST_F(Skinned_Window_Fixture, A_Missing_Or_Damaged_Entry_Is_Refused_With_The_Module_And_The_Entry) {
   struct Case {
     const char* Name;
-    std::string Entry;     // changed or removed
-    const char* Bytes;     // its new bytes, nullptr to remove it
-    std::string Expected;  // the text after "the ... in PATH"
+    const char* Entry;    // changed or removed
+    const char* Bytes;    // its new bytes, nullptr to remove it
+    const char* Subject;  // the error's start, before " in " and the module's path
+    const char* Reason;   // what follows the path: all of it when Whole
+    bool Whole;
   };
   const Case cases[] = {
-      {"a missing piece", "BITMAP/Title_Top_Image", nullptr, "Title_Top_Image| cannot be read"},
-      {"a piece that is no bitmap", "BITMAP/Title_Botom_Image", "not a bitmap", "Title_Botom_Image| cannot be read: "},
-      {"a window outline line that is no number", "POINTS/pApp_X", "10\r\nx1\r\n789", "pApp_X/pApp_Y| is damaged: "},
-      {"a missing TV-out outline text", "POINTS/pTVOut_Y", nullptr,
-       "pTVOut_X/pTVOut_Y| is damaged: POINTS/pTVOut_Y: no such entry"},
+      {"a missing piece needs no reason", "BITMAP/Title_Top_Image", nullptr, "the skin picture Title_Top_Image",
+       " cannot be read", true},
+      {"a piece that is no bitmap", "BITMAP/Title_Botom_Image", "not a bitmap", "the skin picture Title_Botom_Image",
+       " cannot be read: ", false},
+      {"a window outline line that is no number", "POINTS/pApp_X", "10\r\nx1\r\n789", "the outline pApp_X/pApp_Y",
+       " is damaged: ", false},
+      {"a missing TV-out outline text", "POINTS/pTVOut_Y", nullptr, "the outline pTVOut_X/pTVOut_Y",
+       " is damaged: POINTS/pTVOut_Y: no such entry", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -321,13 +326,13 @@ TEST_F(Skinned_Window_Fixture, A_Missing_Or_Damaged_Entry_Is_Refused_With_The_Mo
     Probe_Window window;
     std::string error;
     EXPECT_FALSE(window.Skin_Load(*module, Params, "", 7, &error));
-    const std::string entry = c.Expected.substr(0, c.Expected.find('|'));
-    const std::string rest = c.Expected.substr(c.Expected.find('|') + 1);
-    const std::string head =
-        (c.Entry.starts_with("BITMAP") ? "the skin picture " : "the outline ") + entry + " in " + path + rest;
-    EXPECT_TRUE(error.starts_with(head)) << error;
-    if (!c.Bytes && c.Entry.starts_with("BITMAP")) {
-      EXPECT_EQ(error, head) << "a missing piece needs no reason";
+    std::string expected = c.Subject;
+    expected.append(" in ").append(path).append(c.Reason);
+    if (c.Whole) {
+      EXPECT_EQ(error, expected);
+    } else {
+      EXPECT_TRUE(error.starts_with(expected)) << error;
+      EXPECT_GT(error.size(), expected.size()) << "the reason follows";
     }
   }
 }
