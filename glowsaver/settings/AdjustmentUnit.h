@@ -1,37 +1,98 @@
-// AdjustmentUnit: TAdjustment_Form, the main form of the settings run.
+// AdjustmentUnit: TAdjustment_Form, the settings dialog: the main window of
+// the settings run.
 //
-// For now the dialog is a plain window holding the live preview panel
-// (Settings_Preview_Window) that the render loop draws into; it listens for
-// message 984 from the full-screen run its Preview button starts, and closing
-// it ends the application. Made through the maker the program's main
-// registers (Settings_Dialog_Link); GUI thread only.
+// A borderless window of 789 x 554 shaped by its outline and framed by the
+// skin pieces of the resource library (Skinned_Window, shared with the
+// manager), with the live preview in its TV-out panel (the render loop draws
+// into Settings_Preview_Window, a native child window of the panel, cut to
+// the panel's outline), the five pages Main, Control, Skin (Plugins), Sound
+// and About, the start-tunnel group under the preview, and the buttons OK,
+// Apply, Cancel, Restore, Preview and Help. Its controls are bound to the
+// control records (Dialog_Controls) whose handlers live in Main_Page_Unit,
+// Skin_Page_Unit, Sound_Page_Unit and Dialog_Actions_Unit.
+//
+// Made through the maker the program's main registers (Settings_Dialog_Link),
+// so the show never includes this unit; the show calls it through that
+// interface. GUI thread only.
 #pragma once
 
 #include "glowsaver/host/Settings_Dialog_Link.h"
 #include "glowsaver/settings/Dialog_Actions_Unit.h"
+#include "glowsaver/settings/Dialog_Widgets.h"
 #include "platform/Platform_Messages.h"
+#include "platform/Skinned_Window.h"
+
+#include <QTimer>
 
 #include <memory>
 
-class TAdjustment_Form : public Settings_Dialog {
+class QTabWidget;
+class QWidget;
+class QLabel;
+class QTreeView;
+class QFileSystemModel;
+
+class TAdjustment_Form : public Skinned_Window, public Settings_Dialog {
  public:
   TAdjustment_Form();
   ~TAdjustment_Form() override;
 
+  // Settings_Dialog.
   void FormShow() override;
   void Preview_Started() override;
   void Style_Swap_Ended() override;
   void Close() override;
   Window_Handle Handle() const override { return Messages_.Handle(); }
 
-  // Size of the preview panel, pixels.
-  static constexpr int Preview_Width = 285;
-  static constexpr int Preview_Height = 240;
+  // The handlers of the buttons (also the keys and the frame's controls).
+  void OK_BitBtnClick();
+  void Apply_BitBtnClick();
+  void Cancel_BitBtnClick();
+  void Restore_BitBtnClick();
+  void Preview_BitBtnClick();
+  void Help_BitBtnClick();
+
+ protected:
+  void Skin_Opened() override;
+  void Exit_Clicked() override;
+  void Piece_Double_Clicked(Skin_Piece piece) override;
+  bool Piece_Pressed(Skin_Piece piece) override;
+  void closeEvent(QCloseEvent* event) override;
+  // F1 and Esc from every control of the dialog.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  intptr_t Window_Proc(const Window_Message& message);
+  void Build_Pages();
+  void Build_Main_Page(QWidget* page);
+  void Build_Control_Page(QWidget* page);
+  void Build_Skin_Page(QWidget* page);
+  void Build_Sound_Page(QWidget* page);
+  void Build_About_Page(QWidget* page);
+  void Build_Frame_Controls();
+  // The processing text on the preview, one step per tick.
+  void Tardy_FrameWork_TimerTimer();
+  void Page_ControlChange();
+  void Follow_Records();
+
   Dialog_Message_Window Messages_;
-  Window_Handle Window_ = 0;
+  Dialog_Binder Binder_;
+  QWidget* Main_TVOut_Panel = nullptr;
+  QTabWidget* Page_Control = nullptr;
+  QWidget* Panel_Notification = nullptr;
+  QWidget* Panel_ShellTree = nullptr;
+  QTreeView* Shell_Tree = nullptr;
+  QFileSystemModel* Shell_Model = nullptr;
+  QWidget* Panel_Major_Update = nullptr;
+  QLabel* Time_Label = nullptr;
+  QLabel* Label_Mashine_CPU_speed = nullptr;
+  QLabel* Label_VideoCardMemo = nullptr;
+  QLabel* Label_RAM_Load = nullptr;
+  QLabel* Label_RAM_Total = nullptr;
+  QTimer Tardy_FrameWork_Timer;
+  QTimer RandomSkins_Changer_Timer;
+  QTimer Current_Timer;
+  int Processing_Text_Offset = 0;
+  bool About_First_Visit = true;
   bool Closed_ = false;
 };
 

@@ -163,10 +163,10 @@ struct Dialog_Controls {
   Check_Control CheckBox_Default_Gamma = Make_Check_Box(true);
   Track_Bar TrackBar_Gamma = Make_Track_Bar(Gamma_Range, 100, false);  // percent
 
-  Group_Control Panel_12h_24h;                                           // shown while "Show Time" is checked
-  Label_Control glLabel_Gamma{"100 ", true, true};                       // the gamma slider's position
-  Label_Control glLabel_Brighten{"Brighter", true, false};               // slider to its minimum
-  Label_Control glLabel_Darken{"Darker", true, false};                   // slider to its maximum
+  Group_Control Panel_12h_24h;                              // shown while "Show Time" is checked
+  Label_Control glLabel_Gamma{"100 ", true, true};          // the gamma slider's position
+  Label_Control glLabel_Brighten{"Brighter", true, false};  // slider to its minimum
+  Label_Control glLabel_Darken{"Darker", true, false};      // slider to its maximum
 
   // ---- Main page: skin control ---------------------------------------------
   Group_Control GroupBox_Skin_Control;  // " Skin Control (see preview in plasma-window) "
@@ -174,8 +174,8 @@ struct Dialog_Controls {
   Check_Control CheckBox_UseRandomSkins = Make_Check_Box(true);
   Timer_Control RandomSkins_Changer_Timer;  // changes the preview's skin while random skins are on
   Check_Control CheckBox_Show_Alien_Objects = Make_Check_Box(true);
-  Check_Control CheckBox_Wallpaper_on_exit = Make_Check_Box(false);  // reader default
-  Track_Bar TrackBar_Skins_Quanto = Make_Track_Bar(Skins_Quanto_Range, 99);       // skins
+  Check_Control CheckBox_Wallpaper_on_exit = Make_Check_Box(false);           // reader default
+  Track_Bar TrackBar_Skins_Quanto = Make_Track_Bar(Skins_Quanto_Range, 99);   // skins
   Label_Control glLabel3{"[99] More skins - Slower loading...", true, true};  // the skins slider's caption
   Label_Control Label_Less{"Less (1)", true, true};
   Label_Control Label_Lite{"Lite (15)", true, true};
@@ -252,6 +252,11 @@ struct Dialog_Controls {
   Label_Control Label_Equalizer2_Level{"200", true};
   Label_Control Label_Equalizer3_Level{"2000", true};
   Label_Control Label_Reverb_Level{" 20 ", true};
+  // The underlined labels that put their sliders or boxes back to the defaults.
+  Label_Control Label_Volume{"Volume", true, true};
+  Label_Control Label_DSP_Effects{"DSP  Effects", true, true};
+  Label_Control Label_Reverb{"Reverb", true, true};
+  Label_Control Label_Equalizer{"Equalizer", true, true};
   // The page's groups, hidden while all music is off, and the four pictures
   // shown in their place.
   Group_Control glGroupBox_MusicSelect;
@@ -273,6 +278,9 @@ struct Dialog_Controls {
   Button_Control Apply_BitBtn{true, false, "&Apply"};
   Button_Control Restore_BitBtn{true, false, "&Restore\rDefaults"};
   Button_Control Preview_BitBtn{true, false, "Preview"};
+  Button_Control OK_BitBtn{true, true, "OK"};
+  Button_Control Cancel_BitBtn{true, true, "Cancel"};
+  Button_Control Help_BitBtn{true, true, "Help"};
   // Messages the handlers show, and the dialog's Apply, which the custom
   // skin choices run (installed by the dialog; tests record them).
   std::function<void(const std::string& text)> Show_Message;

@@ -4,9 +4,9 @@
 #include "glowsaver/host/Random_Unit.h"
 #include "glowsaver/scene/GL_Utilities.h"
 #include "glowsaver/settings/Dialog_Controls.h"
-#include "platform/Ini_File.h"
 #include "glowsaver/sound/Sound_DspEffects.h"
 #include "glowsaver/sound/Sound_Music.h"
+#include "platform/Ini_File.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Files.h"
 
@@ -86,7 +86,8 @@ constexpr int32_t Skins_Packs = 6;
 // The slider ranges are those of the dialog's controls (Dialog_Controls.h);
 // these are the tables the stored indexes point into.
 constexpr Value_Range Skins_Pack_Range{1, Skins_Packs};
-constexpr Value_Range Music_Item_Range{0, 5};        // random, four themes, custom ("Browse File..." is never a stored choice)
+constexpr Value_Range Music_Item_Range{0,
+                                       5};  // random, four themes, custom ("Browse File..." is never a stored choice)
 constexpr Value_Range Start_Skin_Item_Range{0, 98};  // the 99 built-in skins
 
 // A slider's stored position, pinned to the slider's range.
@@ -96,8 +97,7 @@ int32_t Read_Position(const Ini_File& ini, std::string_view section, std::string
 }
 
 // A stored item of a table: outside the table it is as if the key were missing.
-int32_t Read_Item(const Ini_File& ini, std::string_view section, std::string_view key, int32_t def,
-                  Value_Range table) {
+int32_t Read_Item(const Ini_File& ini, std::string_view section, std::string_view key, int32_t def, Value_Range table) {
   int32_t v = ini.Read_Integer(section, key, def);
   return v < table.Min || v > table.Max ? def : v;
 }
@@ -215,7 +215,8 @@ void Full_Screen_Read(const Ini_File& ini) {
   if (check(Key::RadioButton_CycleSkin, 0)) s.No_Skin_Change_Per_Cycle = False32;
   if (check(Key::RadioButton_SkinsChanging, 0)) s.Skins_Change_Randomly = False32;
 
-  s.Skin_Change_Interval_Ms = s.Skins_Change_Randomly ? 0 : position(Key::TrackBar_SkinChanger, 5, SkinChanger_Range) * 1000;
+  s.Skin_Change_Interval_Ms =
+      s.Skins_Change_Randomly ? 0 : position(Key::TrackBar_SkinChanger, 5, SkinChanger_Range) * 1000;
   s.Presets_Change_Interval_Ms =
       s.Use_Presets_Cycle ? 0 : position(Key::TrackBar_PresetsChanger, 5, PresetsChanger_Range) * 1000;
 }

@@ -6,3 +6,4 @@ target_sources(glowsaver_settings PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Skin_Page_Unit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Dialog_Actions_Unit.cpp
 )
+target_sources(glowsaver_settings PRIVATE ${CMAKE_CURRENT_LIST_DIR}/Dialog_Widgets.cpp)

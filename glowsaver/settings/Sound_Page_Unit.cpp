@@ -11,7 +11,8 @@
 #include <filesystem>
 
 const char* const Music_File_Filter =
-    "All Supported Media|*.*|Windows PCM (*.wav)|*.wav|Vorbis OGG (*.ogg)|*.ogg|mp3PRO\u00a9(FhG)(*.mp3)|*.mp3|Extended "
+    "All Supported Media|*.*|Windows PCM (*.wav)|*.wav|Vorbis OGG "
+    "(*.ogg)|*.ogg|mp3PRO\u00a9(FhG)(*.mp3)|*.mp3|Extended "
     "Module (*.xm)|*.xm";
 
 namespace {

@@ -6,7 +6,9 @@
 #include "glowsaver/host/Host_State.h"
 #include "glowsaver/host/Launch_Unit.h"
 #include "glowsaver/host/Main_Loop_Unit.h"
-#include "glowsaver/settings/AdjustmentUnit.h"
+#include "glowsaver/host/Settings_Dialog_Link.h"
+#include "glowsaver/settings/Dialog_Actions_Unit.h"
+#include "glowsaver/settings/Dialog_Controls.h"
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Files.h"
@@ -31,7 +33,7 @@ class Test_Display : public Null_Display {
  public:
   std::function<void(int swaps)> On_Swap;
   std::function<void(Window_Handle)> On_Destroy;
-  bool Refuse_Windows = false; // window creation fails, as it can on a broken display
+  bool Refuse_Windows = false;  // window creation fails, as it can on a broken display
   Window_Handle Create_Top_Level_Window(const std::string& title, int x, int y, int w, int h, bool topmost,
                                         bool full_screen, Window_Proc proc) override {
     if (Refuse_Windows) return 0;
@@ -50,7 +52,7 @@ class Test_Display : public Null_Display {
 // A window that records what reaches it and when.
 struct Recorder {
   Window_Handle Handle = Window_New_Handle();
-  std::vector<std::pair<uint32_t, int>> Got; // message, swaps so far
+  std::vector<std::pair<uint32_t, int>> Got;  // message, swaps so far
   explicit Recorder(const Test_Display* display) {
     Window_Set_Proc(Handle, [this, display](const Window_Message& m) {
       Got.emplace_back(m.Message, display->Swaps);
@@ -138,14 +140,17 @@ TEST_F(Loop, A_Window_That_Cannot_Be_Made_Or_A_Failed_Loading_Ends_The_Run) {
 TEST_F(Loop, A_Key_Tapped_Between_Two_Frames_Still_Acts_Once) {
   struct Case {
     const char* Name;
-    std::vector<std::pair<uint32_t, uintptr_t>> Between; // messages between frames 1 and 2
-    bool Loop_Ends;          // Esc was seen
-    float Steps;             // held-key steps of Left seen (texture scale down)
-    bool Left_Still_Down;    // after the frames
+    std::vector<std::pair<uint32_t, uintptr_t>> Between;  // messages between frames 1 and 2
+    bool Loop_Ends;                                       // Esc was seen
+    float Steps;                                          // held-key steps of Left seen (texture scale down)
+    bool Left_Still_Down;                                 // after the frames
   } cases[] = {
       {"Esc tapped", {{WM_KEYDOWN, 27}, {WM_KEYUP, 27}}, true, 0, false},
       {"Left tapped: one held-key step", {{WM_KEYDOWN, 37}, {WM_KEYUP, 37}}, false, 1, false},
-      {"Left tapped, then pressed again and held", {{WM_KEYDOWN, 37}, {WM_KEYUP, 37}, {WM_KEYDOWN, 37}}, false, 2,
+      {"Left tapped, then pressed again and held",
+       {{WM_KEYDOWN, 37}, {WM_KEYUP, 37}, {WM_KEYDOWN, 37}},
+       false,
+       2,
        true},
   };
   for (const auto& c : cases) {
@@ -239,7 +244,7 @@ TEST_F(Loop, Mouse_Input_Ends_The_Run_Only_When_Asked_To) {
     const char* Name;
     bool Exit_On_Mouse_Move;
     int Moves;
-    uint32_t Button; // 0: none
+    uint32_t Button;  // 0: none
     bool Ends_Early;
   } cases[] = {
       {"setting off: moves never end it", false, 100, 0, false},
@@ -281,7 +286,7 @@ TEST_F(Loop, The_Frame_Rate_Sample_Counts_The_Frames_Of_Each_Second) {
 TEST_F(Loop, The_Tunnel_Travels_On_The_Timer_The_Velocity_Setting_Chooses) {
   All.Tunnel_Speed = 0.25f;
   All.Tunnel_Velocity = -0.5f;
-  Host.Options.Frames = 64; // 1.024 s
+  Host.Options.Frames = 64;  // 1.024 s
   Render_Loop();
   EXPECT_TRUE(Host.Timers_Form->Angle_Speed_Timer.Enabled());
   EXPECT_NEAR(All.Tunnel_Phase, 0.25f * 65, 0.25f * 2) << "one step per grid tick";
@@ -305,7 +310,8 @@ struct Dialog_Socket {
     a.sun_family = AF_UNIX;
     std::string name = Channel_Name(handle);
     std::memcpy(a.sun_path + 1, name.data(), name.size());
-    bind(Fd, reinterpret_cast<sockaddr*>(&a), static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size()));
+    bind(Fd, reinterpret_cast<sockaddr*>(&a),
+         static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size()));
   }
   ~Dialog_Socket() { close(Fd); }
   // Messages waiting; each datagram starts with the message number.
@@ -356,12 +362,15 @@ TEST_F(Loop, Settings_Draws_Into_The_Dialog_Preview_And_984_Resumes_It) {
   Host.Launch_Form = nullptr;
   All.Run_Mode_Fullscreen = False32;
   All.Run_Mode_Settings = True32;
-  Host.Adjustment_Form = new TAdjustment_Form();
-  Host.Adjustment_Form->FormShow();
-  All.Render_Paused = True32; // a full-screen run started from the dialog is showing
-  Platform_Timer other_run_ends("other run", 500, [&] {
-    Channel_Send(Host.Adjustment_Form->Handle(), WM_FULLSCREEN_PREVIEW_ENDED, 0, 0);
+  // The dialog's message window and preview window, without its widgets.
+  Dialog_Message_Window dialog([](uint32_t message) {
+    if (message == WM_FULLSCREEN_PREVIEW_ENDED) Fullscreen_Preview_Ended(Settings_Controls().Adjustment);
   });
+  ASSERT_TRUE(dialog.Make_Preview_Window(
+      Desktop().Create_Top_Level_Window("dialog", 0, 0, 789, 554, false, false, Default_Window_Proc), 285, 240));
+  All.Render_Paused = True32;  // a full-screen run started from the dialog is showing
+  Platform_Timer other_run_ends("other run", 500,
+                                [&] { Channel_Send(dialog.Handle(), WM_FULLSCREEN_PREVIEW_ENDED, 0, 0); });
   other_run_ends.Set_Enabled(true);
   Host.Options.Frames = 100;
   Render_Loop();
@@ -439,9 +448,9 @@ TEST(Frame_Clock, Trails_A_Steady_Frame_Interval_By_About_One_Frame_And_Catches_
   uint32_t now = 1000;
   for (int i = 0; i < 100; ++i) clock = Next_Anim_Clock(clock, now += 16, 1000);
   EXPECT_NEAR(static_cast<double>(now - 1000 - clock), 16.0, 1.0);
-  now += 2000; // a stall
+  now += 2000;  // a stall
   for (int i = 0; i < 12; ++i) clock = Next_Anim_Clock(clock, now += 16, 1000);
   EXPECT_NEAR(static_cast<double>(now - 1000 - clock), 16.0, 1.5);
 }
 
-} // namespace
+}  // namespace

@@ -1,0 +1,196 @@
+#include "glowsaver/settings/Dialog_Widgets.h"
+
+#include "glowsaver/settings/Dialog_Controls.h"
+#include "glowsaver/settings/Main_Page_Unit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+
+namespace {
+
+// Enables Apply and Restore when the watched widget takes the focus.
+class Focus_Watch : public QObject {
+ public:
+  Focus_Watch(QObject* parent, std::function<void()> on_focus) : QObject(parent), On_Focus_(std::move(on_focus)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress) On_Focus_();
+    return false;
+  }
+
+ private:
+  std::function<void()> On_Focus_;
+};
+
+}  // namespace
+
+QString Dialog_Text(const std::string& text) {
+  QString s = QString::fromUtf8(text);
+  s.replace("\r", "\n");
+  return s;
+}
+
+void Click_Label::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && On_Click && isEnabled()) {
+    On_Click();
+    return;
+  }
+  QLabel::mousePressEvent(event);
+}
+
+Dialog_Group_Box::Dialog_Group_Box(QWidget* parent, const QString& caption, QColor end)
+    : QWidget(parent), Caption_(caption), End_(end) {}
+
+void Dialog_Group_Box::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF face = QRectF(rect()).adjusted(0.5, 7.5, -0.5, -0.5);
+  QLinearGradient gradient(0, face.top(), 0, face.bottom());
+  gradient.setColorAt(0, QColor(250, 252, 255));
+  gradient.setColorAt(1, End_);
+  p.setPen(QPen(QColor(40, 120, 130), 1));
+  p.setBrush(gradient);
+  p.drawRoundedRect(face, 5, 5);
+  if (Caption_.isEmpty()) return;
+  QFont font = p.font();
+  font.setPixelSize(11);
+  font.setBold(true);
+  p.setFont(font);
+  const QRect text = p.fontMetrics().boundingRect(Caption_).adjusted(-3, 0, 3, 0);
+  const QRect at(8, 0, text.width(), text.height());
+  p.fillRect(at, QColor(250, 252, 255));
+  p.setPen(QColor(10, 70, 80));
+  p.drawText(at, Qt::AlignCenter, Caption_);
+}
+
+void Dialog_Binder::Refresh() {
+  for (const auto& refresh : Refreshers_) refresh();
+}
+
+void Dialog_Binder::Act(const std::function<void()>& change) {
+  change();
+  Refresh();
+}
+
+void Dialog_Binder::Enables_Apply(QWidget* widget) {
+  widget->installEventFilter(new Focus_Watch(widget, [this] { Act([this] { Enable_Apply_And_Restore(D_); }); }));
+}
+
+QAbstractButton* Dialog_Binder::Check(QWidget* parent, const QString& text, QRect at, Check_Control& control) {
+  auto* box = new QCheckBox(text, parent);
+  box->setGeometry(at);
+  QObject::connect(box, &QCheckBox::clicked, box,
+                   [this, &control](bool checked) { Act([&] { D_.Set_Checked(control, checked); }); });
+  Refreshers_.push_back([box, &control] {
+    QSignalBlocker block(box);
+    box->setChecked(control.Checked);
+    box->setEnabled(control.Enabled);
+  });
+  Enables_Apply(box);
+  return box;
+}
+
+QAbstractButton* Dialog_Binder::Radio(QWidget* parent, const QString& text, QRect at, Check_Control& control) {
+  auto* radio = new QRadioButton(text, parent);
+  radio->setAutoExclusive(false);  // the records keep the groups
+  radio->setGeometry(at);
+  QObject::connect(radio, &QRadioButton::clicked, radio,
+                   [this, &control](bool) { Act([&] { D_.Set_Checked(control, true); }); });
+  Refreshers_.push_back([radio, &control] {
+    QSignalBlocker block(radio);
+    radio->setChecked(control.Checked);
+    radio->setEnabled(control.Enabled);
+  });
+  Enables_Apply(radio);
+  return radio;
+}
+
+QSlider* Dialog_Binder::Slider(QWidget* parent, QRect at, Track_Bar& bar, bool vertical, bool inverted) {
+  auto* slider = new QSlider(vertical ? Qt::Vertical : Qt::Horizontal, parent);
+  slider->setGeometry(at);
+  slider->setInvertedAppearance(inverted);
+  QObject::connect(slider, &QSlider::valueChanged, slider,
+                   [this, &bar](int value) { Act([&] { D_.Set_Position(bar, value); }); });
+  Refreshers_.push_back([slider, &bar] {
+    QSignalBlocker block(slider);
+    slider->setRange(bar.Min, bar.Max);
+    slider->setValue(bar.Position);
+    slider->setEnabled(bar.Enabled);
+  });
+  Enables_Apply(slider);
+  return slider;
+}
+
+QComboBox* Dialog_Binder::Combo(QWidget* parent, QRect at, Combo_Box& box, std::function<void()> on_change) {
+  auto* combo = new QComboBox(parent);
+  combo->setGeometry(at);
+  combo->setMaxVisibleItems(18);
+  QObject::connect(combo, &QComboBox::activated, combo, [this, &box, on_change](int index) {
+    Act([&] {
+      D_.Set_Item_Index(box, index);
+      if (on_change) on_change();
+    });
+  });
+  Refreshers_.push_back([combo, &box] {
+    QSignalBlocker block(combo);
+    if (combo->count() != static_cast<int>(box.Items.size())) combo->clear();
+    for (size_t i = 0; i < box.Items.size(); ++i) {
+      const QString item = QString::fromStdString(box.Items[i]);
+      if (static_cast<int>(i) < combo->count())
+        combo->setItemText(static_cast<int>(i), item);
+      else
+        combo->addItem(item);
+    }
+    combo->setCurrentIndex(box.ItemIndex);
+    combo->setEnabled(box.Enabled);
+  });
+  Enables_Apply(combo);
+  return combo;
+}
+
+QLabel* Dialog_Binder::Label(QWidget* parent, QRect at, Label_Control& label, std::function<void()> on_click) {
+  auto* widget = new Click_Label(Dialog_Text(label.Caption), parent);
+  widget->setGeometry(at);
+  if (on_click) {
+    QFont font = widget->font();
+    font.setUnderline(true);
+    widget->setFont(font);
+    widget->setCursor(Qt::PointingHandCursor);
+    widget->On_Click = [this, on_click] { Act(on_click); };
+  }
+  Refreshers_.push_back([widget, &label] {
+    widget->setText(Dialog_Text(label.Caption));
+    widget->setVisible(label.Visible);
+    widget->setEnabled(label.Enabled);
+  });
+  return widget;
+}
+
+QPushButton* Dialog_Binder::Button(QWidget* parent, QRect at, Button_Control& button, std::function<void()> on_click) {
+  auto* widget = new QPushButton(Dialog_Text(button.Caption), parent);
+  widget->setGeometry(at);
+  widget->setCursor(Qt::PointingHandCursor);
+  QObject::connect(widget, &QPushButton::clicked, widget, [this, on_click] { Act(on_click); });
+  Refreshers_.push_back([widget, &button] {
+    widget->setText(Dialog_Text(button.Caption));  // "&" marks the mnemonic, as Qt reads it too
+    widget->setVisible(button.Visible);
+    widget->setEnabled(button.Enabled);
+  });
+  return widget;
+}
+
+void Dialog_Binder::Group(QWidget* widget, Group_Control& group) {
+  Refreshers_.push_back([widget, &group] {
+    widget->setVisible(group.Visible);
+    widget->setEnabled(group.Enabled);
+  });
+}
