@@ -10,6 +10,8 @@
 #include "platform/Platform_Messages.h"
 #include "platform/Platform_Process.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 const char* const Preview_Wait_Text = " Wait for Preview in FullScreen... ";
@@ -18,6 +20,8 @@ namespace {
 
 // The preview window's title.
 constexpr const char* Preview_Window_Title = "Quenloth ScreenSaver";
+// The dialog's message window handles start here.
+constexpr int32_t Dialog_Handle_Base = 0x60000000;
 // Times the wait text is drawn while the full-screen run starts.
 constexpr int Preview_Wait_Draws = 5;
 
@@ -77,7 +81,12 @@ void Fullscreen_Preview_Ended(Dialog_Controls& d) {
 }
 
 Dialog_Message_Window::Dialog_Message_Window(std::function<void(uint32_t message)> on_message) {
-  Handle_ = Window_New_Handle();
+  // A handle of this process alone: the full-screen run names it on its
+  // command line and sends 984 to it over the local channel. Derived from
+  // the process id, so two dialogs never share a channel name, and above the
+  // handles a run gives its own forms and timers (from 0x40000000), so the
+  // full-screen run never takes it for a window of its own.
+  Handle_ = static_cast<Window_Handle>(Dialog_Handle_Base + static_cast<int32_t>(getpid() & 0x0FFFFFFF));
   Window_Set_Proc(Handle_, [on_message = std::move(on_message)](const Window_Message& m) -> intptr_t {
     if (on_message) on_message(m.Message);
     return 0;

@@ -61,9 +61,13 @@ void Dialog_Group_Box::paintEvent(QPaintEvent*) {
   p.setBrush(gradient);
   p.drawRoundedRect(face, 5, 5);
   if (Caption_.isEmpty()) return;
+  // The caption's font shrinks (down to 8 pixels) until the caption fits.
   QFont font = p.font();
-  font.setPixelSize(11);
   font.setBold(true);
+  for (int size = 11; size >= 8; --size) {
+    font.setPixelSize(size);
+    if (QFontMetrics(font).horizontalAdvance(Caption_) + 22 <= width()) break;
+  }
   p.setFont(font);
   const QRect text = p.fontMetrics().boundingRect(Caption_).adjusted(-3, 0, 3, 0);
   const QRect at(8, 0, text.width(), text.height());

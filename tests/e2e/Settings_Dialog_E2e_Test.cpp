@@ -1,0 +1,310 @@
+// The settings dialog (glowsaver /c) under an Xvfb server of the test's own,
+// driven with real mouse and key events: it opens shaped by its outline with
+// the preview moving inside its panel; Apply writes what the controls hold,
+// and a second Apply without a change is not offered; Esc and OK without a
+// change write nothing; a change to one control of a file that holds a
+// value in every key changes that key only; Restore leaves a file without
+// both sections; Preview writes the file before the full-screen run starts,
+// and the preview moves again once that run has ended; at a device pixel
+// ratio of 2 the dialog is twice its size and still shaped.
+#include <gtest/gtest.h>
+
+// After GoogleTest: Xlib's macros (None, Bool) would break its headers.
+#include <X11/Xlib.h>
+
+#include "Glowsaver_Fixture.h"
+
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using namespace glowsaver_e2e;
+
+const std::string Dialog_Title = "Quenloth ScreenSaver Settings";
+constexpr int Dialog_Width = 789, Dialog_Height = 554;
+
+// Places in the dialog (its own pixels) of the controls the tests use.
+struct Spot {
+    int X, Y;
+};
+constexpr Spot Exit_On_Mouse_Move{428, 117};
+constexpr Spot Keyboard_Control{428, 139};
+constexpr Spot OK_Button{468, 470};
+constexpr Spot Apply_Button{573, 470};
+constexpr Spot Restore_Button{240, 470};
+constexpr Spot Preview_Button{343, 455};
+// Inside the preview panel's screen, away from its rounded corners.
+constexpr int Preview_Left = 90, Preview_Top = 80, Preview_Width = 200, Preview_Height = 160;
+
+// The keys of the settings file, section by section ("section/key" = value).
+std::map<std::string, std::string> Keys_Of(const std::string& text) {
+    std::map<std::string, std::string> keys;
+    std::istringstream in(text);
+    std::string line, section;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > 1 && line.front() == '[') {
+            section = line.substr(1, line.size() - 2);
+        } else if (auto eq = line.find('='); eq != std::string::npos) {
+            keys[section + "/" + line.substr(0, eq)] = line.substr(eq + 1);
+        }
+    }
+    return keys;
+}
+
+class Settings_Dialog : public Glowsaver {
+protected:
+    explicit Settings_Dialog(int width = 1024, int height = 768) : Glowsaver(width, height) {}
+
+    std::unique_ptr<Child_Process> Dialog;
+    Window Window_Id = 0;
+    Window_Rect Where;
+
+    fs::path Config() const { return fs::path(Install_Folder()) / "Config.navigator"; }
+
+    // Starts the dialog and waits for it to reach its full size.
+    void Open(std::map<std::string, std::string> env = {}, int scale = 1) {
+        env.emplace("SDL_AUDIODRIVER", "dummy");
+        Dialog = Start({"/c"}, env);
+        ASSERT_TRUE(Wait_Until(
+            [&] {
+                auto found = Find_Windows_By_Name(X, Dialog_Title, true);
+                if (found.empty()) return !Dialog->Running();
+                Window_Id = found.front();
+                Where = Window_Geometry(X, Window_Id);
+                return Where.Width == Dialog_Width * scale && Where.Height == Dialog_Height * scale;
+            },
+            Show_Ms))
+            << Output(*Dialog);
+        ASSERT_TRUE(Dialog->Running()) << Output(*Dialog);
+    }
+    Rgb_Image Preview() {
+        const Rgb_Image screen = Capture_Window(X, DefaultRootWindow(X));
+        Rgb_Image part;
+        part.Width = Preview_Width;
+        part.Height = Preview_Height;
+        for (int y = 0; y < Preview_Height; ++y)
+            for (int x = 0; x < Preview_Width; ++x) {
+                const size_t i =
+                    (static_cast<size_t>(Where.Y + Preview_Top + y) * screen.Width + Where.X + Preview_Left + x) * 3;
+                part.Rgb.insert(part.Rgb.end(), screen.Rgb.begin() + static_cast<long>(i),
+                                screen.Rgb.begin() + static_cast<long>(i) + 3);
+            }
+        return part;
+    }
+    // True once the preview shows the show moving: three pictures in a row,
+    // each bright and each changed from the one before.
+    bool Wait_Preview_Moving() {
+        int moving = 0;
+        Rgb_Image last = Preview();
+        return Wait_Until(
+                   [&] {
+                       usleep(250000);
+                       Rgb_Image now = Preview();
+                       const bool changed = now.Mean_Brightness() > 20 && Changed_Share(last, now, 24) > 0.05;
+                       moving = changed ? moving + 1 : 0;
+                       last = std::move(now);
+                       return moving >= 3 || !Dialog->Running();
+                   },
+                   Settle_Ms) &&
+               Dialog->Running();
+    }
+    void Click(Spot at) {
+        // xdotool's synchronous move never returns when the pointer is
+        // already there: a second click on the same spot comes from beside it.
+        int x = Where.X + at.X, y = Where.Y + at.Y;
+        if (x == Pointer_X && y == Pointer_Y) ++x;
+        Move_Mouse(Server, x, y);
+        Pointer_X = x;
+        Pointer_Y = y;
+        Click_Mouse(Server, 1);
+    }
+    int Pointer_X = -1, Pointer_Y = -1;
+    void Close_With_Escape() {
+        Focus_Window(Server, Window_Id);
+        Send_Key(Server, "Escape");
+        ASSERT_TRUE(Dialog->Wait_Exit(End_Ms)) << Output(*Dialog);
+        EXPECT_EQ(Dialog->Exit_Code(), 0) << Output(*Dialog);
+    }
+    // The file's text once it holds `text` (Apply runs between events).
+    bool Wait_Config_Contains(const std::string& text) {
+        return Wait_Until([&] { return Read_File(Config()).find(text) != std::string::npos; }, End_Ms);
+    }
+};
+
+TEST_F(Settings_Dialog, Opens_Shaped_With_The_Preview_Moving_Apply_Writes_Once_And_Esc_Saves_Nothing) {
+    Open();
+    const Rgb_Image screen = Capture_Window(X, DefaultRootWindow(X));
+    auto pixel = [&](int x, int y) {
+        const size_t i = (static_cast<size_t>(Where.Y + y) * screen.Width + Where.X + x) * 3;
+        return uint32_t{screen.Rgb[i]} << 16 | uint32_t{screen.Rgb[i + 1]} << 8 | screen.Rgb[i + 2];
+    };
+    EXPECT_EQ(pixel(2, 2), 0u) << "the rounded top-left corner is cut away";
+    EXPECT_EQ(pixel(786, 2), 0u) << "the top-right corner is cut away";
+    EXPECT_NE(pixel(20, 200), 0u) << "the left column's skin";
+    ASSERT_TRUE(Wait_Preview_Moving()) << "the preview panel shows the show\n" << Output(*Dialog);
+    EXPECT_FALSE(fs::exists(Config())) << "nothing is written by opening the dialog";
+
+    Click(Exit_On_Mouse_Move);
+    Click(Apply_Button);
+    ASSERT_TRUE(Wait_Config_Contains("CheckBox_ExitMouse / Cheked or Not=1\r\n")) << Output(*Dialog);
+    const std::string applied = Read_File(Config());
+    // Apply is disabled now: a second click writes nothing (the skins pack
+    // counter would move on).
+    Click(Apply_Button);
+    usleep(500000);
+    EXPECT_EQ(Read_File(Config()), applied);
+
+    // A change that is not applied is lost with Esc.
+    Click(Keyboard_Control);
+    Close_With_Escape();
+    EXPECT_EQ(Read_File(Config()), applied);
+}
+
+TEST_F(Settings_Dialog, OK_With_Nothing_Changed_Writes_Nothing) {
+    Open();
+    ASSERT_TRUE(Wait_Preview_Moving()) << Output(*Dialog);
+    Click(OK_Button);
+    ASSERT_TRUE(Dialog->Wait_Exit(End_Ms)) << Output(*Dialog);
+    EXPECT_EQ(Dialog->Exit_Code(), 0) << Output(*Dialog);
+    EXPECT_FALSE(fs::exists(Config()));
+}
+
+TEST_F(Settings_Dialog, One_Change_Changes_One_Key_Of_A_File_That_Holds_Every_Key_And_Restore_Erases_Both_Sections) {
+    // A value other than the default in every key the dialog writes.
+    const std::string stored =
+        "[Current StarBurst Blob Help Tentacle and SkinsPack image interleaving section]\r\n"
+        "curr_Skins_Pack=3\r\n"
+        "[Adjustment_Form_Section]\r\n"
+        "CheckBox_Show_Alien_Objects / Cheked or Not=0\r\n"
+        "CheckBox_UsePresetsCycle / Cheked or Not=0\r\n"
+        "CheckBox_UseSpecialEffects / Cheked or Not=0\r\n"
+        "CheckBox_RandomVelo / Cheked or Not=0\r\n"
+        "CheckBox_SelectALL / Cheked or Not=0\r\n"
+        "CheckBox_Use_Custom_JPEG / Cheked or Not=0\r\n"
+        "CheckBox_Default_Gamma / Cheked or Not=0\r\n"
+        "CheckBox_ExitMouse / Cheked or Not=0\r\n"
+        "CheckBox_KeyBControl / Cheked or Not=0\r\n"
+        "CheckBox_UseRandomSkins / Cheked or Not=0\r\n"
+        "CheckBox_Wallpaper_on_exit / Cheked or Not=1\r\n"
+        "CheckBox_Autoplay / Cheked or Not=0\r\n"
+        "CheckBox_Rotate / Cheked or Not=1\r\n"
+        "CheckBox_Echo / Cheked or Not=1\r\n"
+        "CheckBox_Flanger / Cheked or Not=1\r\n"
+        "CheckBox_NoMusic / Cheked or Not=0\r\n"
+        "CheckBox_Use_Extra_Layer / Cheked or Not=0\r\n"
+        "ComboBox_WatchSkins / ItemIndex=41\r\n"
+        "ComboBox_SelectMusic / ItemIndex=3\r\n"
+        "Memo_of_Songs / Custom Song Path=\r\n"
+        "RadioButton_Help / Cheked or Not=0\r\n"
+        "RadioButton_FPS / Cheked or Not=1\r\n"
+        "RadioButton_DateTime / Cheked or Not=0\r\n"
+        "RadioButton_None / Cheked or Not=0\r\n"
+        "RadioButton_SkinsChanging / Cheked or Not=1\r\n"
+        "RadioButton_CycleSkin / Cheked or Not=0\r\n"
+        "RadioButton_RandomSkins / Cheked or Not=0\r\n"
+        "RadioButton_OneSkin / Cheked or Not=0\r\n"
+        "RadioButton_Plasma / Cheked or Not=0\r\n"
+        "RadioButton_MIX / Cheked or Not=0\r\n"
+        "RadioButton_WRAP / Cheked or Not=1\r\n"
+        "RadioButton_24h .Checked=0\r\n"
+        "TrackBar_TunVelo / Position=-17\r\n"
+        "TrackBar_Skins_Quanto / Position=40\r\n"
+        "TrackBar_Skins_Quanto / MAX=99\r\n"
+        "TrackBar_SkinChanger / Position=77\r\n"
+        "TrackBar_PresetsChanger / Position=88\r\n"
+        "TrackBar_Gamma / Position=120\r\n"
+        "TrackBar_Reverb / Position=7\r\n"
+        "TrackBar_Volume / Position=61\r\n"
+        "TrackBar_Equalizer1 / Position=3\r\n"
+        "TrackBar_Equalizer2 / Position=33\r\n"
+        "TrackBar_Equalizer3 / Position=13\r\n";
+    Use_Own_Install_Folder();
+    { std::ofstream(Config(), std::ios::binary) << stored; }
+    Open();
+    ASSERT_TRUE(Wait_Preview_Moving()) << Output(*Dialog);
+    Click(Exit_On_Mouse_Move);
+    Click(Apply_Button);
+    ASSERT_TRUE(Wait_Config_Contains("CheckBox_ExitMouse / Cheked or Not=1\r\n")) << Output(*Dialog);
+    std::map<std::string, std::string> before = Keys_Of(stored), after = Keys_Of(Read_File(Config()));
+    const std::string counter = "Current StarBurst Blob Help Tentacle and SkinsPack image interleaving section/curr_Skins_Pack";
+    EXPECT_EQ(after[counter], "4") << "each Apply moves on to the next skins pack";
+    before.erase(counter);
+    after.erase(counter);
+    before["Adjustment_Form_Section/CheckBox_ExitMouse / Cheked or Not"] = "1";
+    EXPECT_EQ(after, before);
+
+    Click(Restore_Button);
+    ASSERT_TRUE(Wait_Until([&] { return Read_File(Config()).find('[') == std::string::npos; }, End_Ms))
+        << Read_File(Config()) << Output(*Dialog);
+    Close_With_Escape();
+    EXPECT_EQ(Read_File(Config()).find('['), std::string::npos) << "neither section is left";
+}
+
+TEST_F(Settings_Dialog, Preview_Writes_The_File_Before_The_Full_Screen_Run_And_The_Preview_Moves_Again_After_It) {
+    Open();
+    ASSERT_TRUE(Wait_Preview_Moving()) << Output(*Dialog);
+    Click(Preview_Button);
+    // The full-screen run covers the screen; the file was there before it.
+    std::optional<Window> full;
+    ASSERT_TRUE(Wait_Until(
+        [&] {
+            for (Window w : Find_Windows_By_Name(X, Saver_Title, true)) {
+                const Window_Rect r = Window_Geometry(X, w);
+                if (r.Width == Server.Width() && r.Height == Server.Height()) full = w;
+            }
+            return full.has_value();
+        },
+        Show_Ms))
+        << Output(*Dialog);
+    EXPECT_TRUE(fs::exists(Config()));
+    // Esc ends it (its window may still be coming to the front, so the key
+    // goes again until it has gone); the dialog's preview goes on.
+    auto full_screen_windows = [&] {
+        std::vector<Window> found;
+        for (Window w : Find_Windows_By_Name(X, Saver_Title, true)) {
+            const Window_Rect r = Window_Geometry(X, w);
+            if (r.Width == Server.Width() && r.Height == Server.Height()) found.push_back(w);
+        }
+        return found;
+    };
+    ASSERT_TRUE(Wait_Until(
+        [&] {
+            auto shown = full_screen_windows();
+            if (shown.empty()) return true;
+            try {
+                Focus_Window(Server, shown.back());
+                Send_Key(Server, "Escape");
+            } catch (const std::runtime_error&) {
+                // The window went between the search and the focus.
+            }
+            return false;
+        },
+        Settle_Ms));
+    EXPECT_TRUE(Wait_Preview_Moving()) << Output(*Dialog);
+    Close_With_Escape();
+}
+
+class Settings_Dialog_Scaled : public Settings_Dialog {
+protected:
+    Settings_Dialog_Scaled() : Settings_Dialog(1800, 1300) {}
+};
+
+TEST_F(Settings_Dialog_Scaled, At_A_Device_Pixel_Ratio_Of_2_The_Dialog_Is_Twice_Its_Size_And_Shaped) {
+    Open({{"QT_SCALE_FACTOR", "2"}}, 2);
+    const Rgb_Image screen = Capture_Window(X, DefaultRootWindow(X));
+    auto pixel = [&](int x, int y) {
+        const size_t i = (static_cast<size_t>(Where.Y + y) * screen.Width + Where.X + x) * 3;
+        return uint32_t{screen.Rgb[i]} << 16 | uint32_t{screen.Rgb[i + 1]} << 8 | screen.Rgb[i + 2];
+    };
+    EXPECT_EQ(pixel(4, 4), 0u) << "the rounded top-left corner is cut away";
+    EXPECT_EQ(pixel(2 * 786, 4), 0u) << "the top-right corner is cut away";
+    EXPECT_NE(pixel(40, 400), 0u) << "the left column's skin";
+    Close_With_Escape();
+}
+
+}  // namespace
