@@ -23,7 +23,9 @@
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMessageBox>
@@ -78,6 +80,20 @@ QComboBox { font: 11px "DejaVu Sans"; }
 QToolTip { color: #10243a; background: #fffbe0; border: 1px solid #7a6a30; }
 )";
 
+// A file dialog filter of the form "Label|*.a;*.b|Label (*.c)|*.c" in Qt's
+// form "Label (*.a *.b);;Label (*.c)": a label that ends with its patterns in
+// brackets stays as it is (Qt reads the last brackets).
+QString Qt_File_Filter(const char* filter) {
+  const QStringList parts = QString::fromUtf8(filter).split('|');
+  QStringList entries;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(';', ' ');
+    entries << (parts[i].endsWith(')') ? parts[i] : parts[i] + " (" + patterns + ")");
+  }
+  return entries.join(";;");
+}
+
 QWidget* Sheet(QTabWidget* control, const char* caption) {
   auto* page = new QWidget;
   control->addTab(page, QString::fromUtf8(caption));
@@ -106,14 +122,13 @@ TAdjustment_Form::TAdjustment_Form()
   Install_Sound_Page_Handlers(d);
   Install_Main_Page_Handlers(d);
   Install_Skin_Page_Handlers(d);
-  d.Show_Message = [this](const std::string& text) {
-    QMessageBox::information(this, windowTitle(), Dialog_Text(text));
+  d.Show_Message = [](const std::string& text) {
+    Show_Message_Box(text, Application_Title, Box_Icon::Information);
   };
   d.Run_Apply = [this] { Apply_BitBtnClick(); };
   d.Open_Music_File = [this]() -> std::optional<std::string> {
-    QString filter =
-        "All Supported Media (*);;Windows PCM (*.wav);;Vorbis OGG (*.ogg);;MP3 (*.mp3);;Extended Module (*.xm)";
-    const QString file = QFileDialog::getOpenFileName(this, "Browse File...", QString(), filter);
+    const QString file =
+        QFileDialog::getOpenFileName(this, "Browse File...", QString(), Qt_File_Filter(Music_File_Filter));
     if (file.isEmpty()) return std::nullopt;
     return file.toStdString();
   };
@@ -132,6 +147,17 @@ TAdjustment_Form::TAdjustment_Form()
 
   Build_Pages();
   Build_Frame_Controls();
+  // The eye stands over the pages until the preview starts; as often as not
+  // in a round frame.
+  Panel_for_EYE_Flash = new QLabel(this);
+  Panel_for_EYE_Flash->setGeometry(415, 75, 320, 320);
+  if (auto eye = Host.Resource_Library ? Host.Resource_Library->Read("JPEG", "Flash_EYE_with_Magica") : std::nullopt) {
+    QPixmap picture;
+    picture.loadFromData(eye->data(), static_cast<uint>(eye->size()), "JPEG");
+    Panel_for_EYE_Flash->setPixmap(picture.scaled(320, 320, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  }
+  if (RandInt(2) == 0) Panel_for_EYE_Flash->setMask(QRegion(0, 0, 317, 317, QRegion::Ellipse));
+  Panel_for_EYE_Flash->raise();
   qApp->installEventFilter(this);
 
   QObject::connect(&Tardy_FrameWork_Timer, &QTimer::timeout, this, [this] { Tardy_FrameWork_TimerTimer(); });
@@ -334,11 +360,26 @@ void TAdjustment_Form::Build_Skin_Page(QWidget* page) {
   Shell_Tree = new QTreeView(Panel_ShellTree);
   Shell_Tree->setModel(Shell_Model);
   for (int column = 1; column < 4; ++column) Shell_Tree->hideColumn(column);
-  Shell_Tree->setGeometry(8, 18, 314, 260);
+  // The chosen folder, also typed or pasted: the tree follows it.
+  auto* path = new QLineEdit(Panel_ShellTree);
+  path->setGeometry(8, 18, 314, 24);
+  path->setPlaceholderText("Folder");
+  Shell_Tree->setGeometry(8, 46, 314, 232);
   Shell_Tree->setCurrentIndex(Shell_Model->index(QDir::homePath()));
-  QObject::connect(Shell_Tree, &QTreeView::clicked, this, [this] { Binder_.Act([] { Folder_Tree_Click(Dlg()); }); });
-  b.Button(Panel_ShellTree, {40, 286, 110, 32}, d.BitBtn_Select,
-           [this] { BitBtn_SelectClick(Dlg(), Shell_Model->filePath(Shell_Tree->currentIndex()).toStdString()); });
+  QObject::connect(Shell_Tree, &QTreeView::clicked, this, [this, path](const QModelIndex& index) {
+    path->setText(Shell_Model->filePath(index));
+    Binder_.Act([] { Folder_Tree_Click(Dlg()); });
+  });
+  QObject::connect(path, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (!QFileInfo(text).isDir()) return;
+    Shell_Tree->setCurrentIndex(Shell_Model->index(text));
+    Binder_.Act([] { Folder_Tree_Click(Dlg()); });
+  });
+  b.Button(Panel_ShellTree, {40, 286, 110, 32}, d.BitBtn_Select, [this, path] {
+    const QString folder =
+        QFileInfo(path->text()).isDir() ? path->text() : Shell_Model->filePath(Shell_Tree->currentIndex());
+    BitBtn_SelectClick(Dlg(), folder.toStdString());
+  });
   auto* folder_cancel = new QPushButton("Cancel", Panel_ShellTree);
   folder_cancel->setGeometry(180, 286, 110, 32);
   QObject::connect(folder_cancel, &QPushButton::clicked, this,
@@ -465,6 +506,19 @@ void TAdjustment_Form::Build_Frame_Controls() {
     support->setStyleSheet("color: maroon;");
     QDesktopServices::openUrl(QUrl(QString::fromStdString(All.Support_Page_Url)));
   };
+  // Over one link it turns fuchsia and the other blue; over the group both are blue.
+  home->On_Hover = [home, support] {
+    home->setStyleSheet("color: fuchsia;");
+    support->setStyleSheet("color: blue;");
+  };
+  support->On_Hover = [home, support] {
+    support->setStyleSheet("color: fuchsia;");
+    home->setStyleSheet("color: blue;");
+  };
+  links->installEventFilter(new Hover_Watch(links, [home, support] {
+    home->setStyleSheet("color: blue;");
+    support->setStyleSheet("color: blue;");
+  }));
   for (QLabel* label : {static_cast<QLabel*>(home), static_cast<QLabel*>(support)}) {
     QFont font = label->font();
     font.setUnderline(true);
@@ -514,6 +568,7 @@ void TAdjustment_Form::Tardy_FrameWork_TimerTimer() {
 }
 
 void TAdjustment_Form::Preview_Started() {
+  Panel_for_EYE_Flash->hide();
   Binder_.Act([] {
     Dialog_Controls& d = Dlg();
     d.Preview_BitBtn.Enabled = true;

@@ -82,6 +82,7 @@ class TAdjustment_Form : public Skinned_Window, public Settings_Dialog {
   QWidget* Panel_ShellTree = nullptr;
   QTreeView* Shell_Tree = nullptr;
   QFileSystemModel* Shell_Model = nullptr;
+  QLabel* Panel_for_EYE_Flash = nullptr;
   QWidget* Panel_Major_Update = nullptr;
   QLabel* Time_Label = nullptr;
   QLabel* Label_Mashine_CPU_speed = nullptr;

@@ -47,6 +47,16 @@ void Click_Label::mousePressEvent(QMouseEvent* event) {
   QLabel::mousePressEvent(event);
 }
 
+void Click_Label::enterEvent(QEnterEvent* event) {
+  if (On_Hover) On_Hover();
+  QLabel::enterEvent(event);
+}
+
+bool Hover_Watch::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Enter && watched == parent()) On_Enter_();
+  return false;
+}
+
 Dialog_Group_Box::Dialog_Group_Box(QWidget* parent, const QString& caption, QColor end)
     : QWidget(parent), Caption_(caption), End_(end) {}
 

@@ -35,9 +35,23 @@ class Click_Label : public QLabel {
  public:
   Click_Label(const QString& text, QWidget* parent) : QLabel(text, parent) {}
   std::function<void()> On_Click;
+  std::function<void()> On_Hover;  // the pointer came over the label
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+};
+
+// Runs an action when the pointer enters the watched widget.
+class Hover_Watch : public QObject {
+ public:
+  Hover_Watch(QObject* parent, std::function<void()> on_enter) : QObject(parent), On_Enter_(std::move(on_enter)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::function<void()> On_Enter_;
 };
 
 // A group box whose face runs from white to the scheme colour `end`, its

@@ -11,10 +11,12 @@
 
 // After GoogleTest: Xlib's macros (None, Bool) would break its headers.
 #include <X11/Xlib.h>
+#include <turbojpeg.h>
 
 #include "Glowsaver_Fixture.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <sstream>
@@ -37,8 +39,28 @@ constexpr Spot OK_Button{468, 470};
 constexpr Spot Apply_Button{573, 470};
 constexpr Spot Restore_Button{240, 470};
 constexpr Spot Preview_Button{343, 455};
+constexpr Spot Skin_Tab{562, 79};
+constexpr Spot Use_Custom_JPEG{434, 405};
+constexpr Spot Notice_Accept{497, 398};
+constexpr Spot Folder_Path{502, 132};
+constexpr Spot Folder_Select{497, 404};
+// A spot that the notice and the folder chooser cover, each in its own way.
+constexpr Spot Panel_Probe{470, 180};
 // Inside the preview panel's screen, away from its rounded corners.
 constexpr int Preview_Left = 90, Preview_Top = 80, Preview_Width = 200, Preview_Height = 160;
+
+// A JPEG file of w x h pixels of a plain colour.
+std::string Plain_Jpeg(int w, int h) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3, 90);
+    tjhandle coder = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    tjCompress2(coder, rgb.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_420, 85, 0);
+    std::string jpeg(reinterpret_cast<char*>(out), size);
+    tjFree(out);
+    tjDestroy(coder);
+    return jpeg;
+}
 
 // The keys of the settings file, section by section ("section/key" = value).
 std::map<std::string, std::string> Keys_Of(const std::string& text) {
@@ -287,6 +309,82 @@ TEST_F(Settings_Dialog, Preview_Writes_The_File_Before_The_Full_Screen_Run_And_T
         Settle_Ms));
     EXPECT_TRUE(Wait_Preview_Moving()) << Output(*Dialog);
     Close_With_Escape();
+}
+
+// Through the Skin page: "Use Custom JPEG", the notice's Accept, the folder
+// typed into the folder chooser, Select.
+class Settings_Dialog_Custom : public Settings_Dialog {
+protected:
+    fs::path Pictures() const { return fs::path(Home.Path()) / "pictures"; }
+    void Choose_Pictures() {
+        ASSERT_TRUE(Wait_Preview_Moving()) << Output(*Dialog);
+        Click(Skin_Tab);
+        // The notice, then the folder chooser, take the pages' place.
+        ASSERT_TRUE(Click_And_Wait_Change(Use_Custom_JPEG, Panel_Probe)) << Output(*Dialog);
+        ASSERT_TRUE(Click_And_Wait_Change(Notice_Accept, Panel_Probe)) << Output(*Dialog);
+        Click(Folder_Path);
+        Send_Key(Server, "ctrl+a");
+        Type_Text(Pictures().string());
+        Click(Folder_Select);
+    }
+    // Clicks `at` and waits until the screen at `probe` shows something else.
+    bool Click_And_Wait_Change(Spot at, Spot probe) {
+        auto pixel = [&] {
+            const Rgb_Image screen = Capture_Window(X, DefaultRootWindow(X));
+            return screen.Pixel(Where.X + probe.X, Where.Y + probe.Y);
+        };
+        const uint32_t before = pixel();
+        Click(at);
+        return Wait_Until([&] { return pixel() != before; }, Show_Ms);
+    }
+    void Type_Text(const std::string& text) {
+        for (char c : text) {
+            if (c == '/')
+                Send_Key(Server, "slash");
+            else if (c == '-')
+                Send_Key(Server, "minus");
+            else if (c == '_')
+                Send_Key(Server, "underscore");
+            else if (c == '.')
+                Send_Key(Server, "period");
+            else
+                Send_Key(Server, std::string(1, c));
+        }
+    }
+};
+
+TEST_F(Settings_Dialog_Custom, A_Wide_Picture_Becomes_One_Skin_Of_1024_By_512_Saved_At_Once) {
+    fs::create_directories(Pictures());
+    { std::ofstream(Pictures() / "wide.jpg", std::ios::binary) << Plain_Jpeg(2048, 512); }
+    Open();
+    Choose_Pictures();
+    ASSERT_TRUE(Wait_Config_Contains("TrackBar_Skins_Quanto / MAX=1\r\n")) << Read_File(Config()) << Output(*Dialog);
+    EXPECT_NE(Read_File(Config()).find("CheckBox_Use_Custom_JPEG / Cheked or Not=1\r\n"), std::string::npos);
+    const std::string bmp = Read_File(fs::path(Install_Folder()) / "Custom" / "texx_01.bmp");
+    ASSERT_GE(bmp.size(), 26u);
+    auto le32 = [&](size_t at) {
+        return static_cast<int32_t>(uint32_t{static_cast<uint8_t>(bmp[at])} | uint32_t{static_cast<uint8_t>(bmp[at + 1])} << 8 |
+                                    uint32_t{static_cast<uint8_t>(bmp[at + 2])} << 16 |
+                                    uint32_t{static_cast<uint8_t>(bmp[at + 3])} << 24);
+    };
+    EXPECT_EQ(le32(18), 1024);
+    EXPECT_EQ(std::abs(le32(22)), 512);
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(Install_Folder()) / "Custom"), fs::directory_iterator{}),
+              1);
+    Close_With_Escape();
+}
+
+TEST_F(Settings_Dialog_Custom, A_Folder_Whose_Only_Picture_Is_Too_Small_Gives_The_Message) {
+    fs::create_directories(Pictures());
+    { std::ofstream(Pictures() / "small.jpg", std::ios::binary) << Plain_Jpeg(50, 50); }
+    Open();
+    Choose_Pictures();
+    EXPECT_TRUE(Dialog->Wait_Stderr_Contains("There is no \"JPG\" files in this directory!", Show_Ms)) << Output(*Dialog);
+    EXPECT_FALSE(fs::exists(fs::path(Install_Folder()) / "Custom"));
+    // The message box is open: SIGTERM still ends the run.
+    Dialog->Signal(SIGTERM);
+    ASSERT_TRUE(Dialog->Wait_Exit(Sigterm_Ms)) << Output(*Dialog);
+    EXPECT_FALSE(fs::exists(Config())) << "nothing was applied";
 }
 
 class Settings_Dialog_Scaled : public Settings_Dialog {
