@@ -375,6 +375,9 @@ std::vector<Screensaver_Hack> Without_Ours(std::vector<Screensaver_Hack> list, s
   return list;
 }
 
+// Most entries of ours Screensaver_Remove_Entry takes out of one list.
+constexpr int Max_Removed_Entries = 16;
+
 Screensaver_Text_Edit Refused(std::string_view text, std::string why) {
   Screensaver_Text_Edit edit;
   edit.Text = std::string(text);
@@ -529,8 +532,10 @@ Screensaver_Text_Edit Screensaver_Remove_Entry(std::string_view user_text,
   }
 
   // Every entry of ours in the list in use, one at a time: the entry with
-  // the "\n" after it, or for the last entry the "\n" before it.
-  for (;;) {
+  // the "\n" after it, or for the last entry the "\n" before it. Each is
+  // checked by reading the whole text again: a list with more entries of
+  // ours than anyone makes by hand is refused rather than read for minutes.
+  for (int round = 0;; ++round) {
     const auto lines = Read_Logical_Lines(text);
     const Logical_Line* programs = Last_Programs_Line(lines);
     if (!programs) break;
@@ -538,6 +543,8 @@ Screensaver_Text_Edit Screensaver_Remove_Entry(std::string_view user_text,
     size_t k = 0;
     while (k < listed.size() && !Screensaver_Hack_Runs(listed[k].Hack, program)) ++k;
     if (k == listed.size()) break;
+    if (round == Max_Removed_Entries)
+      return Refused(user_text, "more than " + std::to_string(Max_Removed_Entries) + " entries of Glowsaver");
     std::vector<Screensaver_Hack> expected;
     for (size_t i = 0; i < listed.size(); ++i)
       if (i != k) expected.push_back(listed[i].Hack);
@@ -554,10 +561,11 @@ Screensaver_Text_Edit Screensaver_Remove_Entry(std::string_view user_text,
     if (s > 0) cuts.push_back({value[segs[s].Begin - 1].Raw_Begin, seg_end});
     cuts.push_back({seg_begin, seg_end});
     bool done = false;
+    const auto other_lines = Other_Lines(lines);
     for (const auto& [begin, end] : cuts) {
       std::string candidate = Spliced(text, begin, end, "");
       const auto new_lines = Read_Logical_Lines(candidate);
-      if (User_List(new_lines) == expected && Other_Lines(new_lines) == Other_Lines(lines)) {
+      if (User_List(new_lines) == expected && Other_Lines(new_lines) == other_lines) {
         text = std::move(candidate);
         done = true;
         break;
@@ -583,8 +591,8 @@ Screensaver_Registration_Result Result(Status status, std::string reason = {}) {
 
 std::string Errno_Text(const std::string& path) { return path + ": " + std::strerror(errno); }
 
-// Largest user file read: the real one is about 10 kB.
-constexpr off_t Max_File_Bytes = 4 << 20;
+// Largest file read: the real ones are about 10 and 30 kB.
+constexpr off_t Max_File_Bytes = 1 << 20;
 
 enum class Read_Outcome { Read, Missing, Failed };
 

@@ -224,7 +224,7 @@ TEST(Screensaver_Registration, Entry_Already_There_Changes_Nothing_And_Comes_Out
   EXPECT_FALSE(Screensaver_Remove_Entry("", system_has_ours, Program).Changed);
 }
 
-TEST(Screensaver_Registration, Refuses_A_Text_With_A_NUL_Byte_And_A_Relative_Program) {
+TEST(Screensaver_Registration, Refuses_A_NUL_Byte_A_Relative_Program_And_Endless_Entries_Of_Ours) {
   const std::string with_nul("programs: maze --root\n\0\n", 25);
   for (const auto& edit : {Screensaver_Add_Entry(with_nul, App_Defaults, Program),
                            Screensaver_Remove_Entry(with_nul, App_Defaults, Program)}) {
@@ -233,6 +233,12 @@ TEST(Screensaver_Registration, Refuses_A_Text_With_A_NUL_Byte_And_A_Relative_Pro
     EXPECT_EQ(edit.Text, with_nul);
   }
   EXPECT_FALSE(Screensaver_Add_Entry("", App_Defaults, "glowsaver").Ok);
+  // A list no one writes by hand is not read again and again for each entry.
+  std::string many = "programs: maze --root";
+  for (int i = 0; i < 17; ++i) many += "\\n glowsaver --root";
+  const auto removed = Screensaver_Remove_Entry(many + "\n", App_Defaults, Program);
+  EXPECT_FALSE(removed.Ok);
+  EXPECT_EQ(removed.Error, "more than 16 entries of Glowsaver");
 }
 
 // ---- The user's file.
