@@ -30,8 +30,8 @@
 //
 // Edits keep every byte outside what they add or take out. Adding to a
 // list appends one line in the layout XScreenSaver's settings program
-// writes; adding where there is no list inserts a comment line (Marker
-// below) and a new `programs:` list made of the system's entries and ours.
+// writes; adding where there is no list inserts a comment line
+// (Screensaver_Marker_Line) and a new `programs:` list made of the system's entries and ours.
 // Removing takes out exactly what adding put in, so a file that never held
 // our entry comes back byte for byte; an entry written by someone else is
 // taken out with one of its "\n" separators. Every edit is checked by
@@ -45,7 +45,9 @@
 // only read, never written. The user's file is replaced atomically (a
 // temporary file beside it, flushed, then renamed over it, keeping the
 // file's permission bits), and only when its text changes; a file that is a
-// symbolic link is replaced where the link points.
+// symbolic link is replaced where the link points, and only in a folder the
+// user owns. Files over 1 MiB, and lists with more than 16 entries of ours
+// to take out, are refused (the real file is about 10 kB).
 #pragma once
 
 #include <optional>
