@@ -31,7 +31,8 @@
 // Edits keep every byte outside what they add or take out. Adding to a
 // list appends one line in the layout XScreenSaver's settings program
 // writes; adding where there is no list inserts a comment line
-// (Screensaver_Marker_Line) and a new `programs:` list made of the system's entries and ours.
+// (Screensaver_Marker_Line) and a new `programs:` list made of the system's
+// entries and ours.
 // Removing takes out exactly what adding put in, so a file that never held
 // our entry comes back byte for byte; an entry written by someone else is
 // taken out with one of its "\n" separators. Every edit is checked by
