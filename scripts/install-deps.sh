@@ -20,6 +20,11 @@ packages=(
   # (only ever run by them, as a child process on 127.0.0.1; see below), and
   # the client the tests fetch from it with
   nginx-light curl
+  # XScreenSaver: the e2e test runs its daemon (as a child process, under the
+  # test's own Xvfb) on the list glowsaver writes into ~/.xscreensaver;
+  # installing it starts nothing (its per-user service is not enabled).
+  # setpriv, which runs the daemon as an unprivileged user, is util-linux's.
+  xscreensaver
   # GL contexts without an X server (EGL on Mesa)
   libegl-dev libegl-mesa0
   # the fuzz targets (libFuzzer) and the sanitizer runtimes clang links
