@@ -25,8 +25,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QLineEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
@@ -122,9 +122,7 @@ TAdjustment_Form::TAdjustment_Form()
   Install_Sound_Page_Handlers(d);
   Install_Main_Page_Handlers(d);
   Install_Skin_Page_Handlers(d);
-  d.Show_Message = [](const std::string& text) {
-    Show_Message_Box(text, Application_Title, Box_Icon::Information);
-  };
+  d.Show_Message = [](const std::string& text) { Show_Message_Box(text, Application_Title, Box_Icon::Information); };
   d.Run_Apply = [this] { Apply_BitBtnClick(); };
   d.Open_Music_File = [this]() -> std::optional<std::string> {
     const QString file =
@@ -685,6 +683,10 @@ void TAdjustment_Form::Close() {
   hide();
   Free_Resource_Library();
   if (!s.No_Music) Release_Music(false);
+  if (s.First_Launch_Flag)
+    Install_As_Screensaver(Executable_Folder() + Executable_Name(), [](const std::string& text) {
+      Show_Message_Box(text, Application_Title, Box_Icon::Information);
+    });
   Remove_Process_Temp_Folder();
   Application_Terminate();
 }

@@ -9,6 +9,7 @@
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Messages.h"
 #include "platform/Platform_Process.h"
+#include "platform/Screensaver_Registration.h"
 
 #include <unistd.h>
 
@@ -78,6 +79,21 @@ void Start_Fullscreen_Preview(Dialog_Controls& d, const std::string& program, Wi
 void Fullscreen_Preview_Ended(Dialog_Controls& d) {
   All.Render_Paused = False32;
   d.Preview_BitBtn.Enabled = true;
+}
+
+void Install_As_Screensaver(const std::string& program, const std::function<void(const std::string&)>& tell) {
+  const Screensaver_Registration_Result result =
+      Screensaver_Register(program, Screensaver_Registration_Default_Places());
+  switch (result.Status) {
+    case Screensaver_Registration_Status::No_XScreenSaver:
+      if (tell) tell(std::string(Screensaver_Not_Installed_Hint));
+      break;
+    case Screensaver_Registration_Status::Failed:
+      std::fprintf(stderr, "glowsaver: not added to XScreenSaver's list: %s\n", result.Reason.c_str());
+      break;
+    default:
+      break;
+  }
 }
 
 Dialog_Message_Window::Dialog_Message_Window(std::function<void(uint32_t message)> on_message) {

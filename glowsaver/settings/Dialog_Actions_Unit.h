@@ -43,6 +43,11 @@ void Start_Fullscreen_Preview(Dialog_Controls& d, const std::string& program, Wi
 // Preview is enabled again.
 void Fullscreen_Preview_Ended(Dialog_Controls& d);
 
+// First launch: glowsaver joins the user's XScreenSaver list of display
+// modes (once; nothing is written outside the user's own folders). Where
+// XScreenSaver is not installed, `tell` gets the hint how to install it.
+void Install_As_Screensaver(const std::string& program, const std::function<void(const std::string&)>& tell);
+
 // The dialog's window for messages from other processes (984) and its
 // preview window, the render target of the settings run.
 class Dialog_Message_Window {

@@ -387,6 +387,50 @@ TEST_F(Settings_Dialog_Custom, A_Folder_Whose_Only_Picture_Is_Too_Small_Gives_Th
     EXPECT_FALSE(fs::exists(Config())) << "nothing was applied";
 }
 
+TEST_F(Settings_Dialog, First_Launch_Adds_Glowsaver_To_XScreenSavers_List_Once) {
+    const fs::path home = fs::path(Home.Path()) / "home";
+    fs::create_directories(home);
+    const fs::path list = home / ".xscreensaver";
+    const std::string entry = "\"Glowsaver\"  " + Tree_Folder() + "/glowsaver --root";
+    for (int launch = 1; launch <= 2; ++launch) {
+        SCOPED_TRACE("first launch " + std::to_string(launch));
+        Dialog = Start({"f"}, {{"HOME", home.string()}, {"SDL_AUDIODRIVER", "dummy"}});
+        ASSERT_TRUE(Wait_Until(
+            [&] {
+                auto found = Find_Windows_By_Name(X, Dialog_Title, true);
+                if (!found.empty()) Window_Id = found.front();
+                return !found.empty() || !Dialog->Running();
+            },
+            Show_Ms))
+            << Output(*Dialog);
+        Close_With_Escape();
+        const std::string text = Read_File(list);
+        ASSERT_NE(text.find(entry), std::string::npos) << text << Output(*Dialog);
+        EXPECT_EQ(text.find(entry), text.rfind(entry)) << "listed once";
+        EXPECT_NE(text.find("programs:"), std::string::npos);
+    }
+}
+
+TEST_F(Settings_Dialog, First_Launch_Without_XScreenSaver_Says_How_To_Install_It_And_Writes_Nothing) {
+    const fs::path home = fs::path(Home.Path()) / "home";
+    fs::create_directories(home);
+    Dialog = Start({"f"}, {{"HOME", home.string()}, {"SDL_AUDIODRIVER", "dummy"}, {"PATH", "/nonexistent"}});
+    ASSERT_TRUE(Wait_Until(
+        [&] {
+            auto found = Find_Windows_By_Name(X, Dialog_Title, true);
+            if (!found.empty()) Window_Id = found.front();
+            return !found.empty() || !Dialog->Running();
+        },
+        Show_Ms))
+        << Output(*Dialog);
+    Focus_Window(Server, Window_Id);
+    Send_Key(Server, "Escape");
+    EXPECT_TRUE(Dialog->Wait_Stderr_Contains("XScreenSaver is not installed.", Show_Ms)) << Output(*Dialog);
+    Dialog->Signal(SIGTERM);
+    ASSERT_TRUE(Dialog->Wait_Exit(Sigterm_Ms)) << Output(*Dialog);
+    EXPECT_FALSE(fs::exists(home / ".xscreensaver"));
+}
+
 class Settings_Dialog_Scaled : public Settings_Dialog {
 protected:
     Settings_Dialog_Scaled() : Settings_Dialog(1800, 1300) {}
