@@ -51,10 +51,14 @@ struct Bench_Home {
     (void)tree;
   }
   std::map<std::string, std::string> Env(const Xvfb_Server& x) const {
-    return {{"DISPLAY", x.Display_Name()},       {"LIBGL_ALWAYS_SOFTWARE", "1"},
-            {"GLOWSAVER_KEY_STORE", Keys},       {"XDG_CONFIG_HOME", Home.Path() + "/config"},
-            {"XDG_DATA_HOME", Home.Path() + "/data"}, {"XDG_CACHE_HOME", Home.Path() + "/cache"},
-            {"SDL_AUDIODRIVER", "dummy"},        {"XSCREENSAVER_WINDOW", ""}};
+    return {{"DISPLAY", x.Display_Name()},
+            {"LIBGL_ALWAYS_SOFTWARE", "1"},
+            {"GLOWSAVER_KEY_STORE", Keys},
+            {"XDG_CONFIG_HOME", Home.Path() + "/config"},
+            {"XDG_DATA_HOME", Home.Path() + "/data"},
+            {"XDG_CACHE_HOME", Home.Path() + "/cache"},
+            {"SDL_AUDIODRIVER", "dummy"},
+            {"XSCREENSAVER_WINDOW", ""}};
   }
 };
 

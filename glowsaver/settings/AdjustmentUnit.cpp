@@ -363,7 +363,9 @@ void TAdjustment_Form::Build_Skin_Page(QWidget* page) {
   path->setGeometry(8, 18, 314, 24);
   path->setPlaceholderText("Folder");
   Shell_Tree->setGeometry(8, 46, 314, 232);
+  Shell_Tree->setHeaderHidden(true);
   Shell_Tree->setCurrentIndex(Shell_Model->index(QDir::homePath()));
+  path->setText(QDir::homePath());
   QObject::connect(Shell_Tree, &QTreeView::clicked, this, [this, path](const QModelIndex& index) {
     path->setText(Shell_Model->filePath(index));
     Binder_.Act([] { Folder_Tree_Click(Dlg()); });

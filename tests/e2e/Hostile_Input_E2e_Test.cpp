@@ -17,6 +17,7 @@
 #include <X11/Xlib.h>
 
 #include "Glowsaver_Fixture.h"
+#include "Plain_Jpeg.h"
 
 #include <signal.h>
 #include <turbojpeg.h>
@@ -140,19 +141,6 @@ std::vector<Zip_Entry> Real_Pack_Pictures() {
     }
     zip_discard(archive);
     return entries;
-}
-
-// A JPEG of one colour that claims `w` x `h`.
-std::string Plain_Jpeg(int w, int h) {
-    std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 3, 90);
-    tjhandle tj = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    tjCompress2(tj, pixels.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_420, 50, 0);
-    std::string jpeg(reinterpret_cast<char*>(out), size);
-    tjFree(out);
-    tjDestroy(tj);
-    return jpeg;
 }
 
 // A 24-bit bottom-up bitmap file of `w` x `h` with a gentle pattern.

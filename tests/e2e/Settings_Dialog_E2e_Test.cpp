@@ -11,9 +11,9 @@
 
 // After GoogleTest: Xlib's macros (None, Bool) would break its headers.
 #include <X11/Xlib.h>
-#include <turbojpeg.h>
 
 #include "Glowsaver_Fixture.h"
+#include "Plain_Jpeg.h"
 
 #include <cstdlib>
 #include <iterator>
@@ -48,19 +48,6 @@ constexpr Spot Folder_Select{497, 404};
 constexpr Spot Panel_Probe{470, 180};
 // Inside the preview panel's screen, away from its rounded corners.
 constexpr int Preview_Left = 90, Preview_Top = 80, Preview_Width = 200, Preview_Height = 160;
-
-// A JPEG file of w x h pixels of a plain colour.
-std::string Plain_Jpeg(int w, int h) {
-    std::vector<uint8_t> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3, 90);
-    tjhandle coder = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    tjCompress2(coder, rgb.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_420, 85, 0);
-    std::string jpeg(reinterpret_cast<char*>(out), size);
-    tjFree(out);
-    tjDestroy(coder);
-    return jpeg;
-}
 
 // The keys of the settings file, section by section ("section/key" = value).
 std::map<std::string, std::string> Keys_Of(const std::string& text) {
@@ -103,6 +90,17 @@ protected:
             Show_Ms))
             << Output(*Dialog);
         ASSERT_TRUE(Dialog->Running()) << Output(*Dialog);
+    }
+    // True once the dialog's window shows (at any size).
+    bool Wait_Shown() {
+        return Wait_Until(
+                   [&] {
+                       auto found = Find_Windows_By_Name(X, Dialog_Title, true);
+                       if (!found.empty()) Window_Id = found.front();
+                       return !found.empty() || !Dialog->Running();
+                   },
+                   Show_Ms) &&
+               Dialog->Running();
     }
     Rgb_Image Preview() {
         const Rgb_Image screen = Capture_Window(X, DefaultRootWindow(X));
@@ -395,14 +393,7 @@ TEST_F(Settings_Dialog, First_Launch_Adds_Glowsaver_To_XScreenSavers_List_Once) 
     for (int launch = 1; launch <= 2; ++launch) {
         SCOPED_TRACE("first launch " + std::to_string(launch));
         Dialog = Start({"f"}, {{"HOME", home.string()}, {"SDL_AUDIODRIVER", "dummy"}});
-        ASSERT_TRUE(Wait_Until(
-            [&] {
-                auto found = Find_Windows_By_Name(X, Dialog_Title, true);
-                if (!found.empty()) Window_Id = found.front();
-                return !found.empty() || !Dialog->Running();
-            },
-            Show_Ms))
-            << Output(*Dialog);
+        ASSERT_TRUE(Wait_Shown()) << Output(*Dialog);
         Close_With_Escape();
         const std::string text = Read_File(list);
         ASSERT_NE(text.find(entry), std::string::npos) << text << Output(*Dialog);
@@ -415,14 +406,7 @@ TEST_F(Settings_Dialog, First_Launch_Without_XScreenSaver_Says_How_To_Install_It
     const fs::path home = fs::path(Home.Path()) / "home";
     fs::create_directories(home);
     Dialog = Start({"f"}, {{"HOME", home.string()}, {"SDL_AUDIODRIVER", "dummy"}, {"PATH", "/nonexistent"}});
-    ASSERT_TRUE(Wait_Until(
-        [&] {
-            auto found = Find_Windows_By_Name(X, Dialog_Title, true);
-            if (!found.empty()) Window_Id = found.front();
-            return !found.empty() || !Dialog->Running();
-        },
-        Show_Ms))
-        << Output(*Dialog);
+    ASSERT_TRUE(Wait_Shown()) << Output(*Dialog);
     Focus_Window(Server, Window_Id);
     Send_Key(Server, "Escape");
     EXPECT_TRUE(Dialog->Wait_Stderr_Contains("XScreenSaver is not installed.", Show_Ms)) << Output(*Dialog);

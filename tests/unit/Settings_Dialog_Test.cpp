@@ -3,6 +3,7 @@
 // rules, the random-skins changer and the custom JPEG flow with its
 // conversion.
 #include "glowsaver/host/ALL_Variables.h"
+#include "glowsaver/host/Settings_Dialog_Link.h"
 #include "glowsaver/settings/Dialog_Actions_Unit.h"
 #include "glowsaver/settings/Dialog_Controls.h"
 #include "glowsaver/settings/Main_Page_Unit.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
+#include "Show_Fixture.h"
 #include "Unit_Test_Support.h"
 
 #include <filesystem>
@@ -276,6 +278,39 @@ TEST_F(Dialog, A_Hundred_And_Fifty_Pictures_Give_Exactly_Ninety_Nine_Skins) {
   Delete_Custom_Skins(All.Custom_Folder);
   EXPECT_FALSE(std::filesystem::exists(All.Custom_Folder + "texx_01.bmp"));
   EXPECT_TRUE(std::filesystem::exists(All.Custom_Folder + "notes.txt"));
+}
+
+// The settings window as the show sees it: a style swap's end goes to the
+// start-tunnel group's record, as the real window forwards it.
+class Stand_In_Dialog : public Settings_Dialog {
+ public:
+  void FormShow() override {}
+  void Preview_Started() override {}
+  void Style_Swap_Ended() override { Start_Tunnel_Swap_Ended(Settings_Controls().Adjustment); }
+  void Close() override {}
+  Window_Handle Handle() const override { return 0; }
+};
+
+class Dialog_Show : public Show_Fixture {};
+
+TEST_F(Dialog_Show, The_Start_Tunnel_Group_Waits_For_The_Swap_It_Started_And_Takes_Clicks_Again_At_Its_End) {
+  Reset_Settings_Controls();
+  Dialog_Controls& d = Settings_Controls().Adjustment;
+  All.Run_Mode_Fullscreen = False32;
+  All.Run_Mode_Settings = True32;
+  Stand_In_Dialog dialog;
+  Host.Adjustment_Form = &dialog;
+  Start_Tunnel_Click(d, 1);
+  EXPECT_TRUE(d.Channels_Monitoring_GroupBox.Enabled) << "Plasma while the plain tube shows: nothing";
+  EXPECT_TRUE(All.Style_Blend_Idle);
+  Start_Tunnel_Click(d, 3);
+  EXPECT_FALSE(All.Style_Blend_Idle) << "Whirlpool swaps the style";
+  EXPECT_FALSE(d.Channels_Monitoring_GroupBox.Enabled);
+  for (int step = 0; step < 20000 && !All.Style_Blend_Idle; ++step) Run_Grid_Step();
+  EXPECT_TRUE(All.Style_Blend_Idle);
+  EXPECT_TRUE(d.Channels_Monitoring_GroupBox.Enabled) << "the swap's end gives the group back";
+  Host.Adjustment_Form = nullptr;
+  Reset_Settings_Controls();
 }
 
 }  // namespace
