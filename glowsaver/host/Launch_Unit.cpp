@@ -6,10 +6,10 @@
 #include "glowsaver/host/Host_State.h"
 #include "glowsaver/host/Main_Loop_Unit.h"
 #include "glowsaver/host/Random_Unit.h"
+#include "glowsaver/host/Settings_Dialog_Link.h"
 #include "glowsaver/host/WinMainUnit.h"
 #include "glowsaver/render/Main_OpenGL_Unit.h"
 #include "glowsaver/scene/GL_Utilities.h"
-#include "glowsaver/host/Settings_Dialog_Link.h"
 #include "glowsaver/settings/Dialog_Controls.h"
 #include "glowsaver/settings/Save_and_Load_Config.h"
 #include "glowsaver/sound/Sound_DspEffects.h"
@@ -50,7 +50,7 @@ void Show_Resource_Picture(Picture_Box& box, const char* type, const char* name)
   if (auto picture = Decode_Picture(*bytes, std::string(type) == "BITMAP")) box.Set_Picture(*picture);
 }
 
-} // namespace
+}  // namespace
 
 std::string Shape_File_Path(int number) {
   char name[16];
@@ -87,9 +87,15 @@ void TLaunch_Form::FormCreate() {
   if (s.Run_Mode_Preview) {
     // The tunnel speed of the small preview.
     switch (RandInt(3)) {
-      case 0: s.Tunnel_Speed = 0.01f + std::fabs(Gauss_Clamped(0.01f)); break;
-      case 1: s.Tunnel_Speed = 0.05f + std::fabs(Gauss_Clamped(0.05f)); break;
-      default: s.Tunnel_Speed = 0.1f + std::fabs(Gauss_Clamped(0.05f)); break;
+      case 0:
+        s.Tunnel_Speed = 0.01f + std::fabs(Gauss_Clamped(0.01f));
+        break;
+      case 1:
+        s.Tunnel_Speed = 0.05f + std::fabs(Gauss_Clamped(0.05f));
+        break;
+      default:
+        s.Tunnel_Speed = 0.1f + std::fabs(Gauss_Clamped(0.05f));
+        break;
     }
     if (RandInt(3) == 2) s.Tunnel_Speed = -s.Tunnel_Speed;
     Tardy_FrameWork_Timer.Set_Enabled(true);
@@ -109,9 +115,15 @@ void TLaunch_Form::FormCreate() {
   s.Skin_Packs_Found = To_Bool32(Scan_Skin_Packs());
   if (s.Run_Mode_Settings) {
     switch (RandInt(3)) {
-      case 0: s.Tunnel_Speed = 0.05f + std::fabs(Gauss_Clamped(0.05f)); break;
-      case 1: s.Tunnel_Speed = 0.1f + std::fabs(Gauss_Clamped(0.1f)); break;
-      default: s.Tunnel_Speed = 0.15f + std::fabs(Gauss_Clamped(0.15f)); break;
+      case 0:
+        s.Tunnel_Speed = 0.05f + std::fabs(Gauss_Clamped(0.05f));
+        break;
+      case 1:
+        s.Tunnel_Speed = 0.1f + std::fabs(Gauss_Clamped(0.1f));
+        break;
+      default:
+        s.Tunnel_Speed = 0.15f + std::fabs(Gauss_Clamped(0.15f));
+        break;
     }
     if (RandInt(3) == 2) s.Tunnel_Speed = -s.Tunnel_Speed;
   }
@@ -134,9 +146,15 @@ void TLaunch_Form::FormCreate() {
     Desktop().Window_Size(Host.Options.Target_Window, s.Desktop_Width, s.Desktop_Height);
   }
   switch (RandInt(3)) {
-    case 0: s.Tunnel_Speed = 0.05f + std::fabs(Gauss_Clamped(0.05f)); break;
-    case 1: s.Tunnel_Speed = 0.15f + std::fabs(Gauss_Clamped(0.15f)); break;
-    default: s.Tunnel_Speed = 0.3f + std::fabs(Gauss_Clamped(0.2f)); break;
+    case 0:
+      s.Tunnel_Speed = 0.05f + std::fabs(Gauss_Clamped(0.05f));
+      break;
+    case 1:
+      s.Tunnel_Speed = 0.15f + std::fabs(Gauss_Clamped(0.15f));
+      break;
+    default:
+      s.Tunnel_Speed = 0.3f + std::fabs(Gauss_Clamped(0.2f));
+      break;
   }
   Form.Set_Color(Black);
   Form.Set_Topmost(s.Stay_On_Top != 0);
@@ -343,30 +361,44 @@ void Write_Wallpaper() {
   Apply_Desktop_Wallpaper(path);
 }
 
-void Play_About_Animation(Window_Handle parent, int width, int height) {
+std::optional<std::vector<uint8_t>> Next_About_Animation() {
   auto& s = All;
-  auto show_logo = [&] {
-    if (!Host.Resource_Library) return;
-    if (auto logo = Host.Resource_Library->Read("JPEG", "Logo_old_Tarvik"))
-      Desktop().Play_Movie(parent, *logo, 4, 4, width, height);
+  auto logo = [&]() -> std::optional<std::vector<uint8_t>> {
+    if (!Host.Resource_Library) return std::nullopt;
+    return Host.Resource_Library->Read("JPEG", "Logo_old_Tarvik");
   };
+  std::optional<std::vector<uint8_t>> shown;
   if (s.About_Anim_Variant == 1) {
-    show_logo();
+    shown = logo();
   } else {
     std::string name;
     switch (RandInt(3)) {
-      case 0: name = "Flash_01"; break;
-      case 1: name = "Flash_02"; break;
-      default: name = "Flash_Star_0" + std::to_string(RandInt(7) + 1); break;
+      case 0:
+        name = "Flash_01";
+        break;
+      case 1:
+        name = "Flash_02";
+        break;
+      default:
+        name = "Flash_Star_0" + std::to_string(RandInt(7) + 1);
+        break;
     }
-    std::optional<std::vector<uint8_t>> movie;
-    if (Host.Resource_Library) movie = Host.Resource_Library->Read("SWF", name);
-    bool shown = false;
-    if (movie) shown = Save_Flash_Temp_File(*movie) && Desktop().Play_Movie(parent, *movie, 4, 4, width, height);
-    if (!shown) show_logo();
+    if (Host.Resource_Library) shown = Host.Resource_Library->Read("SWF", name);
+    if (!shown || !Save_Flash_Temp_File(*shown)) shown = logo();
   }
   s.About_Anim_Variant += 1;
   if (s.About_Anim_Variant > 3) s.About_Anim_Variant = 1;
+  return shown;
+}
+
+void Play_About_Animation(Window_Handle parent, int width, int height) {
+  const uint8_t variant = All.About_Anim_Variant;
+  auto movie = Next_About_Animation();
+  bool shown = movie && Desktop().Play_Movie(parent, *movie, 4, 4, width, height);
+  // A movie that cannot be played gives way to the logo.
+  if (!shown && variant != 1 && Host.Resource_Library)
+    if (auto logo = Host.Resource_Library->Read("JPEG", "Logo_old_Tarvik"))
+      Desktop().Play_Movie(parent, *logo, 4, 4, width, height);
 }
 
 void Open_Reinstall_Page() { Desktop().Open_Url(All.Reinstall_Page_Url); }

@@ -15,12 +15,13 @@
 #include "platform/Platform_Forms.h"
 #include "platform/Platform_Messages.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 class TLaunch_Form {
  public:
-  TLaunch_Form(); // FormCreate
+  TLaunch_Form();  // FormCreate
   ~TLaunch_Form();
 
   void FormShow();
@@ -29,7 +30,7 @@ class TLaunch_Form {
   void Hide();
   bool Visible() const { return Form.Visible(); }
   Window_Handle Handle() const { return Handle_; }
-  int Width = 0, Height = 0; // pixels
+  int Width = 0, Height = 0;  // pixels
 
   // Controls.
   Form_Window Form;
@@ -86,6 +87,10 @@ void Capture_Wallpaper();
 void Write_Wallpaper();
 // The About page's animation inside `parent`: the maker logo, or one of the movies.
 void Play_About_Animation(Window_Handle parent, int width, int height);
+// The About animation now due (a movie, or the logo picture for variant 1
+// and when a movie cannot be had), moving the variant on; the player is the
+// caller's. Nothing when the resource library holds neither.
+std::optional<std::vector<uint8_t>> Next_About_Animation();
 void Open_Reinstall_Page();
 
 // The object shape files of this run (in a folder of this run alone).

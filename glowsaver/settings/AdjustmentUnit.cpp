@@ -12,6 +12,7 @@
 #include "glowsaver/settings/Skin_Page_Unit.h"
 #include "glowsaver/settings/Sound_Page_Unit.h"
 #include "glowsaver/sound/Sound_DspEffects.h"
+#include "platform/Movie_Widget.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Files.h"
 #include "platform/Platform_System_Info.h"
@@ -25,6 +26,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -35,6 +37,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTime>
+#include <QToolTip>
 #include <QTreeView>
 #include <QUrl>
 
@@ -448,7 +451,6 @@ void TAdjustment_Form::Build_About_Page(QWidget* page) {
   group->setGeometry(4, 2, 313, 348);
   Panel_Major_Update = new QWidget(group);
   Panel_Major_Update->setGeometry(8, 16, 150, 150);
-  Panel_Major_Update->setAttribute(Qt::WA_NativeWindow);
   auto* title = new QLabel("Quenloth Screensaver", group);
   title->setGeometry(166, 20, 140, 18);
   Time_Label = new QLabel(group);
@@ -525,9 +527,12 @@ void TAdjustment_Form::Build_Frame_Controls() {
     label->setFont(font);
     label->setCursor(Qt::PointingHandCursor);
   }
-  setToolTip("");
-  (void)Logo_Hint;
-  (void)Dialog_Title;
+  // The title panel over the pages.
+  auto* title = new QLabel(QString::fromUtf8(Dialog_Title), this);
+  title->setGeometry(Places().Page_Control.Left, 40, 290, 24);
+  title->setAlignment(Qt::AlignCenter);
+  title->setStyleSheet("color: #9ff4fa; font: bold 13px \"DejaVu Sans\"; background: transparent;");
+  title->setAttribute(Qt::WA_TransparentForMouseEvents);  // the window is dragged by it
 }
 
 void TAdjustment_Form::FormShow() {
@@ -597,8 +602,17 @@ void TAdjustment_Form::Page_ControlChange() {
     Label_RAM_Total->setText(QString::number(memory.Total_Bytes / 1000000) + " Mb");
   }
   Current_Timer.start(1000);
-  Play_About_Animation(static_cast<Window_Handle>(Panel_Major_Update->winId()), Panel_Major_Update->height() - 8,
-                       Panel_Major_Update->height() - 8);
+  Time_Label->setText(" " + QTime::currentTime().toString("H:mm:ss") + " ");
+  // The next animation replaces the one before.
+  delete About_Movie;
+  About_Movie = nullptr;
+  if (auto movie = Next_About_Animation()) {
+    const int side = Panel_Major_Update->height() - 8;
+    About_Movie = new Movie_Widget(Panel_Major_Update, *movie, Movie_Scale::Show_All);
+    About_Movie->setGeometry(4, 4, side, side);
+    About_Movie->show();
+    About_Movie->Play();
+  }
 }
 
 void TAdjustment_Form::OK_BitBtnClick() {
@@ -646,6 +660,20 @@ bool TAdjustment_Form::Piece_Pressed(Skin_Piece piece) {
   if (piece != Skin_Piece::Main_Logo_Image) return false;
   QDesktopServices::openUrl(QUrl(QString::fromStdString(All.Product_Page_Url)));
   return true;
+}
+
+bool TAdjustment_Form::event(QEvent* event) {
+  // The logo's hint, over the logo.
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const auto piece = Skin_Piece_At(Sizes(), Places(), help->pos().x(), help->pos().y());
+    if (piece == Skin_Piece::Main_Logo_Image)
+      QToolTip::showText(help->globalPos(), QString::fromUtf8(Logo_Hint), this);
+    else
+      QToolTip::hideText();
+    return true;
+  }
+  return Skinned_Window::event(event);
 }
 
 void TAdjustment_Form::closeEvent(QCloseEvent* event) {

@@ -31,6 +31,7 @@ class QWidget;
 class QLabel;
 class QTreeView;
 class QFileSystemModel;
+class Movie_Widget;
 
 class TAdjustment_Form : public Skinned_Window, public Settings_Dialog {
  public:
@@ -58,6 +59,7 @@ class TAdjustment_Form : public Skinned_Window, public Settings_Dialog {
   void Piece_Double_Clicked(Skin_Piece piece) override;
   bool Piece_Pressed(Skin_Piece piece) override;
   void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
   // F1 and Esc from every control of the dialog.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -84,6 +86,7 @@ class TAdjustment_Form : public Skinned_Window, public Settings_Dialog {
   QFileSystemModel* Shell_Model = nullptr;
   QLabel* Panel_for_EYE_Flash = nullptr;
   QWidget* Panel_Major_Update = nullptr;
+  Movie_Widget* About_Movie = nullptr;  // the About animation playing in Panel_Major_Update
   QLabel* Time_Label = nullptr;
   QLabel* Label_Mashine_CPU_speed = nullptr;
   QLabel* Label_VideoCardMemo = nullptr;
