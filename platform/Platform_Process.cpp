@@ -153,13 +153,32 @@ void Channel_Stop_Listening(Window_Handle window) {
 }
 
 bool Process_Start_Detached(const std::string& program, const std::vector<std::string>& arguments,
-                            std::string* error) {
+                            std::string* error, int64_t* pid) {
   QStringList list;
   for (const std::string& argument : arguments) list << QString::fromStdString(argument);
   QProcess process;
   process.setProgram(QString::fromStdString(program));
   process.setArguments(list);
-  if (process.startDetached()) return true;
+  qint64 started = 0;
+  if (process.startDetached(&started)) {
+    if (pid) *pid = started;
+    return true;
+  }
   if (error) *error = process.errorString().toStdString();
   return false;
+}
+
+bool Process_Running(int64_t pid) {
+  if (pid <= 0) return false;
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[512];
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return false;
+  text[n] = '\0';
+  // The state follows the name in brackets, which may itself hold brackets.
+  const char* end = std::strrchr(text, ')');
+  return end && end[1] == ' ' && end[2] != 'Z' && end[2] != 'X';
 }

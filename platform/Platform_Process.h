@@ -47,4 +47,7 @@ void Channel_Stop_Listening(Window_Handle window);
 // process of its own that this one does not wait for. False with *error (if
 // given) when it could not be started.
 bool Process_Start_Detached(const std::string& program, const std::vector<std::string>& arguments,
-                            std::string* error = nullptr);
+                            std::string* error = nullptr, int64_t* pid = nullptr);
+// True while the process `pid` runs (false once it has ended, also while it
+// waits to be reaped).
+bool Process_Running(int64_t pid);

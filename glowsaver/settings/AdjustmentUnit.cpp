@@ -15,6 +15,7 @@
 #include "platform/Movie_Widget.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Files.h"
+#include "platform/Platform_Process.h"
 #include "platform/Platform_System_Info.h"
 #include "platform/Resource_Module.h"
 
@@ -164,6 +165,14 @@ TAdjustment_Form::TAdjustment_Form()
   QObject::connect(&Tardy_FrameWork_Timer, &QTimer::timeout, this, [this] { Tardy_FrameWork_TimerTimer(); });
   QObject::connect(&RandomSkins_Changer_Timer, &QTimer::timeout, this,
                    [this] { Binder_.Act([] { RandomSkins_Changer_TimerTimer(Dlg()); }); });
+  // A full-screen run that ends without its message (killed, or ended
+  // before its show began) still gives the preview back.
+  QObject::connect(&Preview_Watch_Timer, &QTimer::timeout, this, [this] {
+    if (!All.Render_Paused || Process_Running(Preview_Pid_)) return;
+    Preview_Pid_ = 0;
+    Binder_.Act([] { Fullscreen_Preview_Ended(Dlg()); });
+  });
+  Preview_Watch_Timer.start(500);
   QObject::connect(&Current_Timer, &QTimer::timeout, this, [this] {
     if (Time_Label) Time_Label->setText(" " + QTime::currentTime().toString("H:mm:ss") + " ");
   });
@@ -633,7 +642,7 @@ void TAdjustment_Form::Restore_BitBtnClick() {
 void TAdjustment_Form::Preview_BitBtnClick() {
   const std::string program = Executable_Folder() + Executable_Name();
   Binder_.Act([this, &program] {
-    Start_Fullscreen_Preview(Dlg(), program, Handle(), [] {
+    Preview_Pid_ = Start_Fullscreen_Preview(Dlg(), program, Handle(), [] {
       Text_Style style;
       style.Family = "Verdana";
       style.Point_Size = 10;

@@ -95,6 +95,8 @@ class TAdjustment_Form : public Skinned_Window, public Settings_Dialog {
   QTimer Tardy_FrameWork_Timer;
   QTimer RandomSkins_Changer_Timer;
   QTimer Current_Timer;
+  QTimer Preview_Watch_Timer;  // looks after the full-screen run that Preview started
+  int64_t Preview_Pid_ = 0;    // that run's process, 0 when none
   int Processing_Text_Offset = 0;
   bool About_First_Visit = true;
   bool Closed_ = false;

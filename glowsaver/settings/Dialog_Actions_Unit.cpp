@@ -31,7 +31,8 @@ int High_Word(intptr_t l) { return static_cast<int>((l >> 16) & 0xFFFF); }
 
 }  // namespace
 
-bool Apply_Settings(Dialog_Controls& d, bool start_preview, const std::string& program, Window_Handle dialog) {
+bool Apply_Settings(Dialog_Controls& d, bool start_preview, const std::string& program, Window_Handle dialog,
+                    int64_t* preview_pid) {
   d.Apply_BitBtn.Enabled = false;
   if (!Save_Config_Anew()) {
     d.Apply_BitBtn.Enabled = true;
@@ -39,7 +40,7 @@ bool Apply_Settings(Dialog_Controls& d, bool start_preview, const std::string& p
   }
   if (!start_preview) return true;
   std::string why;
-  if (!Process_Start_Detached(program, {"U", std::to_string(dialog)}, &why)) {
+  if (!Process_Start_Detached(program, {"U", std::to_string(dialog)}, &why, preview_pid)) {
     std::fprintf(stderr, "glowsaver: the full-screen preview could not be started: %s\n", why.c_str());
     // Nothing will send 984: the dialog's preview goes on at once.
     Fullscreen_Preview_Ended(d);
@@ -63,8 +64,8 @@ void Restore_Defaults(Dialog_Controls& d) {
   d.Restore_BitBtn.Enabled = false;
 }
 
-void Start_Fullscreen_Preview(Dialog_Controls& d, const std::string& program, Window_Handle dialog,
-                              const std::function<void()>& draw_wait) {
+int64_t Start_Fullscreen_Preview(Dialog_Controls& d, const std::string& program, Window_Handle dialog,
+                                 const std::function<void()>& draw_wait) {
   All.Render_Paused = True32;
   for (int i = 0; i < Preview_Wait_Draws; ++i) {
     Window_Message m;
@@ -73,7 +74,9 @@ void Start_Fullscreen_Preview(Dialog_Controls& d, const std::string& program, Wi
   }
   d.Apply_BitBtn.Enabled = true;
   d.Preview_BitBtn.Enabled = false;
-  Apply_Settings(d, true, program, dialog);
+  int64_t pid = 0;
+  Apply_Settings(d, true, program, dialog, &pid);
+  return pid;
 }
 
 void Fullscreen_Preview_Ended(Dialog_Controls& d) {

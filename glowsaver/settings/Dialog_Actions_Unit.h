@@ -13,6 +13,7 @@
 
 #include "platform/Platform_Types.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -25,7 +26,8 @@ extern const char* const Preview_Wait_Text;
 // `start_preview`, then starts `program` with "U" and `dialog` (decimal).
 // False when the file could not be written (Apply is enabled again, so the
 // user can try once more; no preview starts).
-bool Apply_Settings(Dialog_Controls& d, bool start_preview, const std::string& program, Window_Handle dialog);
+bool Apply_Settings(Dialog_Controls& d, bool start_preview, const std::string& program, Window_Handle dialog,
+                    int64_t* preview_pid = nullptr);
 
 // Restore: both sections of the file erased, every control at its reader
 // default, every pack unchecked, "Lite (15)" shown, the converted custom
@@ -36,8 +38,9 @@ void Restore_Defaults(Dialog_Controls& d);
 // disabled, then Apply starts the full-screen run. `draw_wait` draws the
 // wait text on the preview (it is called five times, pumping messages in
 // between, as the run starts).
-void Start_Fullscreen_Preview(Dialog_Controls& d, const std::string& program, Window_Handle dialog,
-                              const std::function<void()>& draw_wait);
+// Returns the full-screen run's process id, 0 when none was started.
+int64_t Start_Fullscreen_Preview(Dialog_Controls& d, const std::string& program, Window_Handle dialog,
+                                 const std::function<void()>& draw_wait);
 
 // Message 984: the full-screen run has ended; the preview goes on and
 // Preview is enabled again.

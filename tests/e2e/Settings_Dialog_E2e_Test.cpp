@@ -15,6 +15,9 @@
 #include "Glowsaver_Fixture.h"
 #include "Plain_Jpeg.h"
 
+#include <signal.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <map>
@@ -90,6 +93,18 @@ protected:
             Show_Ms))
             << Output(*Dialog);
         ASSERT_TRUE(Dialog->Running()) << Output(*Dialog);
+    }
+    // The processes of the full-screen runs the dialog started ("glowsaver U HANDLE").
+    static std::vector<int> Full_Screen_Runs() {
+        std::vector<int> pids;
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::string cmdline = Read_File(entry.path() / "cmdline");
+            std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+            if (cmdline.find("/glowsaver U ") != std::string::npos) pids.push_back(std::stoi(name));
+        }
+        return pids;
     }
     // True once the dialog's window shows (at any size).
     bool Wait_Shown() {
@@ -282,29 +297,13 @@ TEST_F(Settings_Dialog, Preview_Writes_The_File_Before_The_Full_Screen_Run_And_T
         Show_Ms))
         << Output(*Dialog);
     EXPECT_TRUE(fs::exists(Config()));
-    // Esc ends it (its window may still be coming to the front, so the key
-    // goes again until it has gone); the dialog's preview goes on.
-    auto full_screen_windows = [&] {
-        std::vector<Window> found;
-        for (Window w : Find_Windows_By_Name(X, Saver_Title, true)) {
-            const Window_Rect r = Window_Geometry(X, w);
-            if (r.Width == Server.Width() && r.Height == Server.Height()) found.push_back(w);
-        }
-        return found;
-    };
-    ASSERT_TRUE(Wait_Until(
-        [&] {
-            auto shown = full_screen_windows();
-            if (shown.empty()) return true;
-            try {
-                Focus_Window(Server, shown.back());
-                Send_Key(Server, "Escape");
-            } catch (const std::runtime_error&) {
-                // The window went between the search and the focus.
-            }
-            return false;
-        },
-        Settle_Ms));
+    // The full-screen run ends (SIGTERM: the orderly end, as Esc gives it,
+    // without a key that could reach the dialog once the run has gone);
+    // the dialog's preview goes on.
+    const std::vector<int> runs = Full_Screen_Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    kill(runs.front(), SIGTERM);
+    ASSERT_TRUE(Wait_Until([&] { return Full_Screen_Runs().empty(); }, Sigterm_Ms));
     EXPECT_TRUE(Wait_Preview_Moving()) << Output(*Dialog);
     Close_With_Escape();
 }
