@@ -106,6 +106,20 @@ protected:
         }
         return pids;
     }
+    // True once the screen shows the dialog cut to its outline at `scale`:
+    // its rounded corners show the server's black root, its left column the
+    // skin (the window paints a moment after it has its size).
+    bool Wait_Shaped(int scale) {
+        return Wait_Until(
+            [&] {
+                const Rgb_Image screen = Capture_Window(X, DefaultRootWindow(X));
+                auto pixel = [&](int x, int y) {
+                    return screen.Pixel(Where.X + x * scale, Where.Y + y * scale);
+                };
+                return pixel(2, 2) == 0 && pixel(786, 2) == 0 && pixel(20, 200) != 0;
+            },
+            Show_Ms);
+    }
     // True once the dialog's window shows (at any size).
     bool Wait_Shown() {
         return Wait_Until(
@@ -173,14 +187,7 @@ protected:
 
 TEST_F(Settings_Dialog, Opens_Shaped_With_The_Preview_Moving_Apply_Writes_Once_And_Esc_Saves_Nothing) {
     Open();
-    const Rgb_Image screen = Capture_Window(X, DefaultRootWindow(X));
-    auto pixel = [&](int x, int y) {
-        const size_t i = (static_cast<size_t>(Where.Y + y) * screen.Width + Where.X + x) * 3;
-        return uint32_t{screen.Rgb[i]} << 16 | uint32_t{screen.Rgb[i + 1]} << 8 | screen.Rgb[i + 2];
-    };
-    EXPECT_EQ(pixel(2, 2), 0u) << "the rounded top-left corner is cut away";
-    EXPECT_EQ(pixel(786, 2), 0u) << "the top-right corner is cut away";
-    EXPECT_NE(pixel(20, 200), 0u) << "the left column's skin";
+    EXPECT_TRUE(Wait_Shaped(1)) << "the corners are cut away and the skin shows";
     ASSERT_TRUE(Wait_Preview_Moving()) << "the preview panel shows the show\n" << Output(*Dialog);
     EXPECT_FALSE(fs::exists(Config())) << "nothing is written by opening the dialog";
 
@@ -421,14 +428,7 @@ protected:
 
 TEST_F(Settings_Dialog_Scaled, At_A_Device_Pixel_Ratio_Of_2_The_Dialog_Is_Twice_Its_Size_And_Shaped) {
     Open({{"QT_SCALE_FACTOR", "2"}}, 2);
-    const Rgb_Image screen = Capture_Window(X, DefaultRootWindow(X));
-    auto pixel = [&](int x, int y) {
-        const size_t i = (static_cast<size_t>(Where.Y + y) * screen.Width + Where.X + x) * 3;
-        return uint32_t{screen.Rgb[i]} << 16 | uint32_t{screen.Rgb[i + 1]} << 8 | screen.Rgb[i + 2];
-    };
-    EXPECT_EQ(pixel(4, 4), 0u) << "the rounded top-left corner is cut away";
-    EXPECT_EQ(pixel(2 * 786, 4), 0u) << "the top-right corner is cut away";
-    EXPECT_NE(pixel(40, 400), 0u) << "the left column's skin";
+    EXPECT_TRUE(Wait_Shaped(2)) << "the corners are cut away and the skin shows, at twice the size";
     Close_With_Escape();
 }
 
