@@ -31,8 +31,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -304,7 +302,6 @@ void TAdjustment_Form::Build_Control_Page(QWidget* page) {
   b.Slider(presets, {8, 34, 296, 22}, d.TrackBar_PresetsChanger);
   b.Check(presets, "Use Special Effects", {8, 64, 150, 18}, d.CheckBox_UseSpecialEffects);
   b.Button(presets, {160, 62, 144, 28}, d.BitBtn_StopEffects, [] { BitBtn_StopEffectsClick(Dlg()); });
-  d.BitBtn_StopEffects.Caption = "Stop Effects now!";
 }
 
 void TAdjustment_Form::Build_Skin_Page(QWidget* page) {
