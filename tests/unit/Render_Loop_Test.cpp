@@ -327,8 +327,14 @@ struct Dialog_Socket {
   }
 };
 
+// A dialog handle of this test process alone: the channel's names are
+// machine-wide, and the tests run side by side.
+Window_Handle Own_Dialog_Handle(int32_t kind) {
+  return static_cast<Window_Handle>(0x1000000 * kind + (getpid() & 0xFFFFF));
+}
+
 TEST_F(Loop, A_Run_From_The_Dialog_Sends_984_Once_After_The_GL_Shutdown) {
-  const Window_Handle dialog = 0x3456789;
+  const Window_Handle dialog = Own_Dialog_Handle(3);
   Dialog_Socket socket(dialog);
   All.Fullscreen_From_Settings = True32;
   All.Preview_Parent_Window = dialog;
@@ -341,7 +347,7 @@ TEST_F(Loop, A_Run_From_The_Dialog_Sends_984_Once_After_The_GL_Shutdown) {
 }
 
 TEST_F(Loop, A_Plain_Full_Screen_Run_Sends_Nothing) {
-  const Window_Handle dialog = 0x3456789;
+  const Window_Handle dialog = Own_Dialog_Handle(4);
   Dialog_Socket socket(dialog);
   All.Preview_Parent_Window = dialog;
   Host.Options.Frames = 5;
