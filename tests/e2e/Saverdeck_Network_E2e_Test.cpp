@@ -19,7 +19,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -90,13 +92,58 @@ protected:
 
     // Presses "Get Update" and waits until the transfer window has come and gone.
     bool Update(Child_Process& deck, const Window_Rect& where) {
+        // An update against a quick server can show its window and close it
+        // again between two looks: the window's map is caught from the
+        // server's events instead.
+        Transfer_Map_Watch watch(X);
         // (The pointer may still be on the button from the last update: a
         // move to where it already is would never end.)
         Move_Mouse(Server, where.X + 10, where.Y + 200);
         Click(where, Get_Update_Button);
-        const bool shown = Wait_Until([&] { return Transfer_Window().has_value() || !deck.Running(); }, Show_Ms);
+        const bool shown = Wait_Until([&] { return watch.Transfer_Mapped() || !deck.Running(); }, Show_Ms);
         return shown && Wait_Until([&] { return !Transfer_Window().has_value(); }, Transfer_Ms) && deck.Running();
     }
+
+    // Watches the top-level windows for the transfer window (449 x 165)
+    // being mapped, from the server's structure events.
+    class Transfer_Map_Watch {
+    public:
+        explicit Transfer_Map_Watch(Display* display) : X_(display) {
+            XSelectInput(X_, DefaultRootWindow(X_), SubstructureNotifyMask);
+            XSync(X_, False);
+        }
+        ~Transfer_Map_Watch() {
+            XSelectInput(X_, DefaultRootWindow(X_), NoEventMask);
+            XSync(X_, False);
+        }
+        Transfer_Map_Watch(const Transfer_Map_Watch&) = delete;
+        Transfer_Map_Watch& operator=(const Transfer_Map_Watch&) = delete;
+
+        // True once a window of the transfer window's size has been mapped.
+        bool Transfer_Mapped() {
+            XSync(X_, False);
+            XEvent event;
+            while (XCheckWindowEvent(X_, DefaultRootWindow(X_), SubstructureNotifyMask, &event)) {
+                if (event.type == CreateNotify)
+                    Sizes_[event.xcreatewindow.window] = {event.xcreatewindow.width, event.xcreatewindow.height};
+                else if (event.type == ConfigureNotify)
+                    Sizes_[event.xconfigure.window] = {event.xconfigure.width, event.xconfigure.height};
+                else if (event.type == MapNotify && Is_Transfer(event.xmap.window))
+                    Mapped_ = true;
+            }
+            return Mapped_;
+        }
+
+    private:
+        bool Is_Transfer(Window window) {
+            if (Sizes_.count(window)) return Sizes_[window] == std::pair<int, int>{449, 165};
+            const Window_Rect r = Window_Geometry(X_, window);
+            return r.Width == 449 && r.Height == 165;
+        }
+        Display* X_;
+        std::map<Window, std::pair<int, int>> Sizes_;
+        bool Mapped_ = false;
+    };
 
     // The targets nginx was asked for, in order.
     static std::vector<std::string> Targets(Nginx_Server& nginx) {
