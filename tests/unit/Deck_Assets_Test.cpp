@@ -7,6 +7,8 @@
 #include "platform/Bmp_File.h"
 #include "platform/Resource_Module.h"
 
+#include "Skin_Piece_Cases.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -180,41 +182,6 @@ TEST(Deck_Assets, Outlines_Are_Simple_Polygons) {
     }
   }
 }
-
-struct Piece_Case {
-  std::string Name;
-  int32_t Left, Top, Width, Height; // place in the window and size, pixels
-};
-
-std::string Two_Digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
-// Every bitmap the skin loads, at its place in the window's skin layout.
-std::vector<Piece_Case> Piece_Cases() {
-  std::vector<Piece_Case> cases = {
-      {"Title_Top_Image", 33, 0, 716, 109},         {"Title_Left_Image_Middle", 105, 189, 302, 202},
-      {"Title_Left_Image_bottom", 32, 372, 73, 174}, {"Title_Right_Image_bottom", 738, 321, 52, 233},
-      {"Title_Botom_Image", 100, 517, 638, 37},     {"Title_Ball_Panel_Image_Middle", 320, 76, 92, 113},
-      {"Ball_Shato", 341, 81, 50, 50},              {"Exit_Image_active", 708, 38, 35, 28},
-      {"Exit_Image_passive", 708, 38, 35, 28},      {"Main_Logo_Image", 64, 411, 120, 94},
-  };
-  for (int k = 1; k <= 7; ++k) {
-    cases.push_back({"Title_Left_Image_top_" + Two_Digits(k), 0, 0, 105, 372});
-    cases.push_back({"Title_Right_Image_top_" + Two_Digits(k), 738, 35, 44, 287});
-  }
-  return cases;
-}
-
-struct Piece {
-  Piece_Case Place;
-  Pixel_Picture Picture;
-  bool Green(int32_t x, int32_t y) const {
-    const uint8_t* p = &Picture.Pixels[static_cast<size_t>(y) * static_cast<size_t>(Picture.Row_Bytes()) + static_cast<size_t>(x) * 3];
-    return p[0] == 0 && p[1] == 255 && p[2] == 0; // blue, green, red
-  }
-  const uint8_t* At(int32_t x, int32_t y) const {
-    return &Picture.Pixels[static_cast<size_t>(y) * static_cast<size_t>(Picture.Row_Bytes()) + static_cast<size_t>(x) * 3];
-  }
-};
 
 std::vector<Piece> Read_Pieces(const Resource_Module& module) {
   std::vector<Piece> pieces;
