@@ -133,8 +133,11 @@ Box_Answer Show_Message_Box(const std::string& text, const std::string& caption,
                             Box_Buttons buttons = Box_Buttons::Ok);
 
 // The Qt back-end; creates the application object. Null when there is no
-// display to connect to.
-std::unique_ptr<Display_Backend> Make_Qt_Display(int& argc, char** argv, const std::string& application_title);
+// display to connect to. When the display server refuses Qt's connection
+// after all, `on_refused` runs with Qt's reason (it may end or replace the
+// process); then the process ends with "no display" and exit code 1.
+std::unique_ptr<Display_Backend> Make_Qt_Display(int& argc, char** argv, const std::string& application_title,
+                                                 std::function<void(const std::string&)> on_refused = {});
 
 // The headless back-end for runs that draw only offscreen and have no
 // display: a desktop-GL context on Mesa's surfaceless EGL platform, offscreen

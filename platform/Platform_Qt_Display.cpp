@@ -38,6 +38,7 @@
 #undef None
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -643,18 +644,50 @@ class Qt_Display : public Display_Backend {
 
 } // namespace
 
-std::unique_ptr<Display_Backend> Make_Qt_Display(int& argc, char** argv, const std::string& application_title) {
+namespace {
+
+// What the application object's construction does when Qt cannot reach the
+// display after all (Qt ends the process through a fatal message then).
+std::function<void(const std::string&)>* Refused_Handler = nullptr;
+
+void On_Construction_Message(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type != QtFatalMsg) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    return;
+  }
+  std::string why = text.section('\n', 0, 0).toStdString();
+  if (Refused_Handler && *Refused_Handler) (*Refused_Handler)(why);
+  std::fprintf(stderr, "%s: no display: the display server refused the connection (%s)\n",
+               program_invocation_short_name, why.c_str());
+  std::fflush(stderr);
+  _exit(1);
+}
+
+} // namespace
+
+std::unique_ptr<Display_Backend> Make_Qt_Display(int& argc, char** argv, const std::string& application_title,
+                                                 std::function<void(const std::string&)> on_refused) {
   const char* display = std::getenv("DISPLAY");
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if ((!display || !*display) && !platform) return nullptr;
+  // Qt ends the process when it cannot reach the display: ask first. The
+  // probe stays connected until Qt has its own connection, so a server that
+  // resets when its last client leaves (as Xvfb does) cannot reset between
+  // the two.
+  ::Display* probe = nullptr;
   if (!platform) {
-    // Qt ends the process when it cannot reach the display: ask first.
-    ::Display* probe = XOpenDisplay(display);
+    probe = XOpenDisplay(display);
     if (!probe) return nullptr;
-    XCloseDisplay(probe);
     qputenv("QT_QPA_PLATFORM", "xcb");
   }
+  // A server that refuses Qt all the same ends the run with one clear line
+  // and exit code 1 (or in `on_refused`), not with an abort.
+  Refused_Handler = &on_refused;
+  QtMessageHandler previous = qInstallMessageHandler(On_Construction_Message);
   auto app = std::make_unique<QApplication>(argc, argv);
+  qInstallMessageHandler(previous);
+  Refused_Handler = nullptr;
+  if (probe) XCloseDisplay(probe);
   QApplication::setApplicationName(QString::fromStdString(application_title));
   QApplication::setQuitOnLastWindowClosed(false);
   return std::make_unique<Qt_Display>(std::move(app));

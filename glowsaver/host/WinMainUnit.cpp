@@ -140,6 +140,15 @@ std::optional<int64_t> Parse_Integer(const std::string& text) {
   return negative ? -value : value;
 }
 
+std::string Window_Number_Text(Window_Handle window) {
+  // Handles are X11 window numbers: 32 bits without a sign, shown as given
+  // on the command line (decimal for /p, hexadecimal for -window-id).
+  char text[40];
+  const auto number = static_cast<uint32_t>(window);
+  std::snprintf(text, sizeof text, "%u (0x%x)", number, number);
+  return text;
+}
+
 std::string Mode_Word(const std::string& argument1) {
   return argument1.size() > 1 ? argument1.substr(1, 1) : argument1;
 }
@@ -335,7 +344,21 @@ int Glowsaver_Main(int argc, char** argv) {
   // 1. The application object with its title. Without a display only the
   // offscreen runs can go on (on headless GL) and the password mode, which
   // shows nothing; every other run ends here with a clear word.
-  if (auto qt = Make_Qt_Display(argc, argv, Application_Title)) {
+  // An --offscreen run whose X server refuses Qt after all goes on the way it
+  // does without a display: the program starts anew with DISPLAY unset.
+  std::vector<std::string> command_line(argv, argv + argc);
+  auto on_refused = [&](const std::string& why) {
+    if (!options_ok || !Host.Options.Offscreen) return;
+    std::fprintf(stderr, "glowsaver: the X server refused the connection (%s); going on without it\n", why.c_str());
+    std::fflush(stderr);
+    unsetenv("DISPLAY");
+    unsetenv("QT_QPA_PLATFORM");
+    std::vector<char*> again;
+    for (auto& word : command_line) again.push_back(word.data());
+    again.push_back(nullptr);
+    execv("/proc/self/exe", again.data());
+  };
+  if (auto qt = Make_Qt_Display(argc, argv, Application_Title, on_refused)) {
     Desktop_Use(std::move(qt));
     // A run that was killed may have left the screen's gamma changed.
     Gamma_Set_Back_Left_By_Ended_Runs();
@@ -395,7 +418,7 @@ int Glowsaver_Main(int argc, char** argv) {
     int w = 0, h = 0;
     if (host == 0) Fail_Start("a preview needs the number of the window to draw into.");
     if (!Desktop().Window_Size(host, w, h))
-      Fail_Start("there is no window " + std::to_string(host) + " to draw into.");
+      Fail_Start("there is no window " + Window_Number_Text(host) + " to draw into.");
   }
 
   // The preview ends at once when its parent disappears, even when the GUI

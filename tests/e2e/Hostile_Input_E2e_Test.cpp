@@ -19,15 +19,21 @@
 #include "Glowsaver_Fixture.h"
 #include "Plain_Jpeg.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <turbojpeg.h>
 #include <zip.h>
 #include <zlib.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <random>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -470,6 +476,133 @@ TEST_F(Hostile_Input, A_Window_Number_Of_A_Hundred_Thousand_Digits_Gets_One_Shor
     EXPECT_NE(err.find("is not a number that fits a window handle"), std::string::npos) << err;
     EXPECT_LT(err.size(), 200u) << err;
     EXPECT_EQ(err.find("message box"), std::string::npos) << err;
+}
+
+// ---- An X server that lets one client in and refuses the next.
+
+// A display of its own in front of the test's Xvfb: the first connection is
+// relayed to the real server (the program's own check that a display
+// exists), every later one is closed at once, as a server that resets when
+// its last client leaves refuses clients while it resets.
+class One_Client_Display {
+public:
+    explicit One_Client_Display(const std::string& real_display) {
+        const std::string real_number = real_display.substr(real_display.find(':') + 1);
+        Real_Path_ = "/tmp/.X11-unix/X" + real_number.substr(0, real_number.find('.'));
+        for (int number = 700 + getpid() % 200; number < 1000 && Listener_ < 0; ++number) {
+            const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+            int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address = Address(path);
+            if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd, 8) == 0) {
+                Listener_ = fd;
+                Path_ = path;
+                Name_ = ":" + std::to_string(number);
+            } else {
+                close(fd);
+            }
+        }
+        if (Listener_ < 0) throw std::runtime_error("e2e: no free display number for the refusing display");
+        Thread_ = std::thread([this] { Serve(); });
+    }
+    ~One_Client_Display() {
+        Stop_ = true;
+        shutdown(Listener_, SHUT_RDWR);
+        Thread_.join();
+        close(Listener_);
+        unlink(Path_.c_str());
+    }
+    const std::string& Name() const { return Name_; }
+
+private:
+    static sockaddr_un Address(const std::string& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        return address;
+    }
+    void Serve() {
+        bool first = true;
+        std::vector<std::thread> relays;
+        while (!Stop_) {
+            int client = accept4(Listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) break;
+            if (!first) {
+                close(client);
+                continue;
+            }
+            first = false;
+            relays.emplace_back([this, client] { Relay(client); });
+        }
+        for (auto& relay : relays) relay.join();
+    }
+    void Relay(int client) {
+        int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = Address(Real_Path_);
+        if (connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+            char buffer[1 << 14];
+            while (!Stop_ && poll(fds, 2, 100) >= 0) {
+                bool ended = false;
+                for (int i = 0; i < 2 && !ended; ++i) {
+                    if (!fds[i].revents) continue;
+                    ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+                    ended = n <= 0 || write(fds[1 - i].fd, buffer, static_cast<size_t>(n)) != n;
+                }
+                if (ended) break;
+            }
+        }
+        close(server);
+        close(client);
+    }
+
+    std::string Real_Path_, Path_, Name_;
+    int Listener_ = -1;
+    std::atomic<bool> Stop_{false};
+    std::thread Thread_;
+};
+
+TEST_F(Hostile_Input, An_X_Server_That_Refuses_The_Program_Gets_No_Display_Not_An_Abort) {
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Arguments;
+        int Exit_Code;
+        const char* Said;
+    };
+    const Case cases[] = {
+        {"full screen", {}, 1, "no display"},
+        {"offscreen goes on without the display",
+         {"--seed", "3", "--frames", "4", "--offscreen", "--size", "160x120", "--print-frame-rate"}, 0,
+         "going on without it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        One_Client_Display refusing(Server.Display_Name());
+        auto saver = Start(c.Arguments, {{"DISPLAY", refusing.Name()}});
+        ASSERT_TRUE(saver->Wait_Exit(Short_Run_Ms)) << Output(*saver);
+        EXPECT_EQ(saver->Exit_Code(), c.Exit_Code) << Output(*saver);
+        EXPECT_NE(saver->Stderr().find(c.Said), std::string::npos) << Output(*saver);
+    }
+}
+
+TEST_F(Hostile_Input, A_Window_That_Does_Not_Exist_Is_Named_As_Given) {
+    // The largest handle reads back as itself, not as a negative number.
+    struct Case {
+        std::vector<std::string> Arguments;
+        const char* Shown;
+    };
+    const Case cases[] = {
+        {{"/p", "4294967295"}, "4294967295 (0xffffffff)"},
+        {{"--root", "--window-id", "0xfffffffe"}, "4294967294 (0xfffffffe)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Shown);
+        auto saver = Start(c.Arguments);
+        ASSERT_TRUE(saver->Wait_Exit(End_Ms)) << Output(*saver);
+        EXPECT_EQ(saver->Exit_Code(), 2);
+        EXPECT_NE(saver->Stderr().find(std::string("there is no window ") + c.Shown + " to draw into."),
+                  std::string::npos)
+            << saver->Stderr();
+    }
 }
 
 TEST_F(Hostile_Input, A_Preview_Stopped_By_Sigterm_Leaves_The_Settings_As_They_Were) {
