@@ -11,10 +11,12 @@
 #include "platform/Jpeg_Decoder.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Files.h"
+#include "platform/Platform_Process.h"
 #include "platform/Resource_Module.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -261,10 +263,31 @@ bool Run_Decode_Jobs(std::vector<Decode_Job>& jobs, std::string* failed) {
       budget_freed.notify_all();
     }
   };
+  // The decoding runs on worker threads, one per core; this thread only
+  // waits, so a signal is answered at once even while a large picture is
+  // being decoded (which cannot be interrupted).
   unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  size_t running = std::min<size_t>(cores, jobs.size());
+  std::mutex done_lock;
+  std::condition_variable worker_done;
   std::vector<std::thread> threads;
-  for (unsigned t = 1; t < cores && t < jobs.size(); ++t) threads.emplace_back(worker);
-  worker();
+  for (size_t t = 0; t < running; ++t)
+    threads.emplace_back([&] {
+      worker();
+      std::lock_guard<std::mutex> hold(done_lock);
+      --running;
+      worker_done.notify_all();
+    });
+  {
+    std::unique_lock<std::mutex> hold(done_lock);
+    while (running > 0) {
+      worker_done.wait_for(hold, std::chrono::milliseconds(20));
+      if (running > 0 && Signals_Termination_Pending()) {
+        hold.unlock();
+        End_Run_While_Loading();
+      }
+    }
+  }
   for (auto& t : threads) t.join();
   for (size_t i = 0; i < jobs.size(); ++i) {
     if (ok[i]) continue;

@@ -301,6 +301,12 @@ void TLaunch_Form::FormClose() {
 
 // ---- services ----------------------------------------------------------------
 
+void End_Run_While_Loading() {
+  auto& s = All;
+  if (!s.Run_Mode_Preview && !s.Run_Mode_Settings) Save_Config();
+  Halt_Process(0);
+}
+
 bool Scan_Skin_Packs() {
   auto& s = All;
   std::error_code ec;

@@ -77,6 +77,10 @@ bool Load_Assets();
 // Looks for the known add-on packs in the Plugins folder (exact, case-sensitive
 // names); fills the installed and the in-use pack lists.
 bool Scan_Skin_Packs();
+// A signal while the pictures are decoded: the run ends without waiting for
+// the decoding, writing what its orderly end writes (the settings of a
+// full-screen run; a preview and the settings dialog write nothing here).
+[[noreturn]] void End_Run_While_Loading();
 // Adds Progress_Step to the splash's progress bar and repaints it.
 void Advance_Progress();
 // Sets the splash's progress bar to `progress` and repaints it.

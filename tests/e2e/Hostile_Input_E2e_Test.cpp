@@ -436,16 +436,24 @@ TEST_F(Hostile_Input, Sigterm_Ends_A_Run_Within_A_Second_In_Every_State) {
     struct Case {
         const char* Name;
         bool Big_Pack;  // nine pictures of 9000 x 9000 make the loading long
+        bool Writes_Settings;  // the run has shown: its end writes the settings
         std::function<bool(Child_Process&)> Reached;  // true once the run is in that state
     };
     const Case cases[] = {
-        {"start-up", false, [](Child_Process&) { return true; }},
-        {"splash and loading", true,
+        {"start-up", false, false, [](Child_Process&) { return true; }},
+        {"splash", false, true,
          [&](Child_Process& saver) {
              return Wait_Until([&] { return !Find_Windows_By_Name(X, Saver_Title, true).empty(); }, Show_Ms) &&
                     saver.Running();
          }},
-        {"render loop", false, [&](Child_Process& saver) { return Wait_Fullscreen_Window(saver).has_value(); }},
+        // Decoding one of the pictures takes well over 100 MB more than the
+        // splash: the run is then deep in its loading, its decoding busy.
+        {"loading", true, true,
+         [&](Child_Process& saver) {
+             return Wait_Until([&] { return !saver.Running() || saver.Peak_Memory_Kb() > 250 * 1024; }, Show_Ms) &&
+                    saver.Running();
+         }},
+        {"render loop", false, true, [&](Child_Process& saver) { return Wait_Fullscreen_Window(saver).has_value(); }},
     };
     const std::string big = Plain_Jpeg(9000, 9000);
     for (const auto& c : cases) {
@@ -462,6 +470,10 @@ TEST_F(Hostile_Input, Sigterm_Ends_A_Run_Within_A_Second_In_Every_State) {
         ASSERT_TRUE(c.Reached(*saver)) << Output(*saver);
         saver->Signal(SIGTERM);
         EXPECT_TRUE(saver->Wait_Exit(Sigterm_With_Box_Ms)) << "still running 1 s after SIGTERM\n" << Output(*saver);
+        // The orderly end wrote the settings (an end by the deadline would not).
+        if (c.Writes_Settings) {
+            EXPECT_NE(Read_File(Settings_File()).find("curr_Skins_Pack="), std::string::npos) << Output(*saver);
+        }
         Home_Override.clear();
     }
 }
