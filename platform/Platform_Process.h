@@ -26,8 +26,10 @@
 // long decode, a buffer swap, a modal loop that does not look), it runs on a
 // watcher thread of its own and must end the process without the heap.
 void Signals_Catch_Termination(std::function<void(int)> handler, std::function<void()> deadline = {});
-// How long a run may take to end the orderly way after SIGTERM or SIGINT.
-inline constexpr int Signals_Deadline_Ms = 900;
+// How long a run may take to end the orderly way after SIGTERM or SIGINT:
+// well under a second, so that the process is gone within one even when a
+// busy machine delays the watcher's wake-up and the process's own exit.
+inline constexpr int Signals_Deadline_Ms = 750;
 // True once SIGTERM or SIGINT has arrived (set by the signal handler itself,
 // so a modal loop that never pumps our queue can still look at it).
 bool Signals_Termination_Pending();

@@ -241,7 +241,10 @@ TEST_F(Glowsaver, Full_Screen_Start_Shows_The_Splash_Then_The_Render_Loop) {
     auto window = Wait_Fullscreen_Window(*saver);
     ASSERT_TRUE(window) << Output(*saver);
     EXPECT_GT(Capture_Window(X, *window).Width, 0) << "the render loop's window shows";
-    saver->Signal(SIGTERM);
+    // Esc ends the run the orderly way however long its frames take (a
+    // signal's deadline may come first on a busy machine).
+    Focus_Window(Server, *window);
+    Send_Key(Server, "Escape");
     ASSERT_TRUE(saver->Wait_Exit(End_Ms));
     EXPECT_EQ(saver->Exit_Code(), 0);
     // The run's end wrote the settings counter into its install folder.

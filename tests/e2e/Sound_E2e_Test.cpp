@@ -30,7 +30,8 @@ namespace {
 using namespace glowsaver_e2e;
 
 constexpr size_t Frame_Bytes = 2 * sizeof(float);
-// The stretch of the song the levels are measured on: from 0.5 s to 3.5 s.
+// The stretch of the song the levels are measured on: from 0.5 s to 3.5 s
+// after its first sound.
 constexpr size_t First_Frame = 22050;
 constexpr size_t Measured_Frames = 3 * 44100;
 // Longest wait for that much sound, in milliseconds: the disk driver writes
@@ -79,14 +80,24 @@ protected:
         fs::create_directories(Home_Override);
         auto saver = Start_With_Music("ComboBox_SelectMusic / ItemIndex=2\r\nTrackBar_Volume / Position=" +
                                       std::to_string(position) + "\r\n");
-        EXPECT_TRUE(Wait_Until([&] { return Audio_Frames() >= First_Frame + Measured_Frames || !saver->Running(); },
-                               Sound_Ms))
+        // The device may play silence before the song has started (longer on
+        // a busy machine): the stretch is measured from the song's first sound.
+        auto song_start = [&] {
+            const std::vector<float> samples = Audio_Samples();
+            size_t i = 0;
+            while (i < samples.size() && std::fabs(samples[i]) < 1e-4f) ++i;
+            return i / 2;
+        };
+        EXPECT_TRUE(Wait_Until(
+            [&] { return Audio_Frames() >= song_start() + First_Frame + Measured_Frames || !saver->Running(); },
+            Sound_Ms))
             << Output(*saver);
         End(*saver);
         const std::vector<float> samples = Audio_Samples();
-        if (samples.size() < 2 * (First_Frame + Measured_Frames)) return -1000;
+        const size_t first = song_start() + First_Frame;
+        if (samples.size() < 2 * (first + Measured_Frames)) return -1000;
         double sum = 0;
-        for (size_t i = 2 * First_Frame; i < 2 * (First_Frame + Measured_Frames); ++i) sum += double{samples[i]} * samples[i];
+        for (size_t i = 2 * first; i < 2 * (first + Measured_Frames); ++i) sum += double{samples[i]} * samples[i];
         return 10 * std::log10(sum / (2.0 * Measured_Frames) + 1e-30);
     }
 };
