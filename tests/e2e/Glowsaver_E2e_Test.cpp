@@ -205,23 +205,28 @@ TEST_F(Glowsaver, Full_Screen_Shows_A_Moving_Picture) {
     auto window = Wait_Fullscreen_Window(*saver);
     ASSERT_TRUE(window) << Output(*saver);
     // Not black: some of the picture is lit (the intro's star burst rises out
-    // of the black, then the tunnel fades in).
+    // of the black, then the tunnel fades in). Waited for by what is seen,
+    // not by the clock: on a busy machine a frame may take a second.
     auto lit = [](const Rgb_Image& shot) { return shot.Width > 0 && shot.Fraction_Of_Color(0x000000, 8) < 0.99; };
-    // Two pictures a second apart, the first a second after the window came
-    // (by then the splash's last pixels are long painted over).
-    auto after = [](int ms) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        Wait_Until([&] { return std::chrono::steady_clock::now() >= until; }, ms + 1000);
-    };
-    after(1000);
-    Rgb_Image first = Capture_Window(X, *window);
-    after(1000);
-    Rgb_Image second = Capture_Window(X, *window);
+    std::optional<Rgb_Image> first;
+    Wait_Until(
+        [&] {
+            Rgb_Image shot = Capture_Window(X, *window);
+            if (lit(shot)) first = shot;
+            return first || !saver->Running();
+        },
+        Progress_Ms);
     ASSERT_TRUE(saver->Running()) << Output(*saver);
-    ASSERT_EQ(second.Width, first.Width);
-    EXPECT_TRUE(lit(first)) << "the first picture is black";
-    EXPECT_TRUE(lit(second)) << "the second picture is black";
-    EXPECT_NE(first.Rgb, second.Rgb) << "two pictures a second apart are the same";
+    ASSERT_TRUE(first) << "the picture stays black";
+    // Then it moves: a later lit picture differs from the first.
+    const bool moved = Wait_Until(
+        [&] {
+            Rgb_Image shot = Capture_Window(X, *window);
+            return (lit(shot) && shot.Width == first->Width && shot.Rgb != first->Rgb) || !saver->Running();
+        },
+        Progress_Ms);
+    ASSERT_TRUE(saver->Running()) << Output(*saver);
+    EXPECT_TRUE(moved) << "the picture stands still";
     saver->Signal(SIGTERM);
     ASSERT_TRUE(saver->Wait_Exit(End_Ms));
     EXPECT_EQ(saver->Exit_Code(), 0);

@@ -145,8 +145,9 @@ protected:
             }
         return part;
     }
-    // True once the preview shows the show moving: three pictures in a row,
-    // each bright and each changed from the one before.
+    // True once the preview shows the show moving: three times a bright
+    // picture changed from the one looked at before. Not necessarily in a
+    // row: on a busy machine a frame may take longer than the looks' pace.
     bool Wait_Preview_Moving() {
         int moving = 0;
         Rgb_Image last = Preview();
@@ -155,7 +156,7 @@ protected:
                        usleep(250000);
                        Rgb_Image now = Preview();
                        const bool changed = now.Mean_Brightness() > 20 && Changed_Share(last, now, 24) > 0.05;
-                       moving = changed ? moving + 1 : 0;
+                       if (changed) ++moving;
                        last = std::move(now);
                        return moving >= 3 || !Dialog->Running();
                    },
