@@ -38,19 +38,19 @@
 
 namespace {
 
-constexpr size_t Ring_Frames = 32768;        // about 0.74 s decoded ahead
-constexpr size_t Decode_Frames = 1024;       // frames the decoder writes at a time
-constexpr size_t Mix_Frames = 1024;          // frames of one pass through the chains
+constexpr size_t Ring_Frames = 32768;   // about 0.74 s decoded ahead
+constexpr size_t Decode_Frames = 1024;  // frames the decoder writes at a time
+constexpr size_t Mix_Frames = 1024;     // frames of one pass through the chains
 // Frames decoded before a channel starts to play, and the longest wait for
 // them (milliseconds).
 constexpr uint64_t Prefill_Frames = 4 * Mix_Frames;
 constexpr int Prefill_Wait_Ms = 500;
-constexpr int Chain_Size = 16;               // entries of a channel's chain
-constexpr int Device_Block_Frames = 1024;    // the device's block, about 23 ms
+constexpr int Chain_Size = 16;             // entries of a channel's chain
+constexpr int Device_Block_Frames = 1024;  // the device's block, about 23 ms
 constexpr auto Decoder_Idle = std::chrono::milliseconds(5);
 constexpr auto Render_Wait = std::chrono::seconds(5);
 constexpr size_t Module_File_Limit = 256u << 20;  // bytes of a module file read at most
-constexpr int Effect_Priority = 1;           // the equalizer bands' and the reverb's
+constexpr int Effect_Priority = 1;                // the equalizer bands' and the reverb's
 
 // ---- sources: a file's frames, stereo float at the file's own rate ----------------
 
@@ -120,9 +120,9 @@ class Module_Source final : public Source {
     }
     if (in.bad() || bytes.empty()) return nullptr;
     int error = 0;
-    openmpt_module* module = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent,
-                                                                nullptr, openmpt_error_func_ignore, nullptr, &error,
-                                                                nullptr, nullptr);
+    openmpt_module* module =
+        openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr,
+                                           openmpt_error_func_ignore, nullptr, &error, nullptr, nullptr);
     if (!module) return nullptr;
     openmpt_module_set_repeat_count(module, loop ? -1 : 0);
     return std::unique_ptr<Module_Source>(new Module_Source(module));
@@ -132,8 +132,8 @@ class Module_Source final : public Source {
   size_t Read(float* out, size_t frames) override {
     size_t done = 0;
     while (done < frames) {
-      const size_t got = openmpt_module_read_interleaved_float_stereo(Module, Sound_Frequency, frames - done,
-                                                                      out + 2 * done);
+      const size_t got =
+          openmpt_module_read_interleaved_float_stereo(Module, Sound_Frequency, frames - done, out + 2 * done);
       if (got == 0) break;
       done += got;
     }
@@ -240,9 +240,9 @@ struct Chain_Entry {
   Entry_Kind Kind = Entry_Kind::DSP;
   int Priority = 0;
   Sound_Handle Handle = 0;
-  Sound_Peaking_Filter* Band = nullptr;  // Kind Equalizer
-  Sound_Reverb_Unit* Reverb = nullptr;   // Kind Reverb
-  Sound_DSP_Callback Callback = nullptr; // Kind DSP
+  Sound_Peaking_Filter* Band = nullptr;   // Kind Equalizer
+  Sound_Reverb_Unit* Reverb = nullptr;    // Kind Reverb
+  Sound_DSP_Callback Callback = nullptr;  // Kind DSP
   void* User = nullptr;
 };
 
@@ -329,15 +329,16 @@ void Decoder_Run(Channel* c) noexcept {
 // ---- the engine --------------------------------------------------------------------------
 
 struct Engine {
-  SDL_AudioDeviceID Device = 0;  // 0: the offline engine
-  std::mutex Offline_Lock;       // the offline engine's stand-in for the device lock
-  Channel* Channels = nullptr;   // the mixer's list, changed under the lock
+  SDL_AudioDeviceID Device = 0;                                // 0: the offline engine
+  std::mutex Offline_Lock;                                     // the offline engine's stand-in for the device lock
+  Channel* Channels = nullptr;                                 // the mixer's list, changed under the lock
   std::map<Sound_Handle, std::unique_ptr<Channel>> By_Handle;  // GUI thread only
   struct Effect_Ref {
     Channel* Owner;
     int Band;  // 0 .. 2, or -1 for the reverb
   };
   std::map<Sound_Handle, Effect_Ref> Effects;  // GUI thread only
+  Sound_Peak_Limiter Limiter;                  // the output's last stage (the mixer's)
 };
 
 // The process's one engine and its settings: the interface is a set of free
@@ -360,12 +361,16 @@ Sound_Handle New_Handle() {
 }
 
 void Lock(Engine& e) {
-  if (e.Device) SDL_LockAudioDevice(e.Device);
-  else e.Offline_Lock.lock();
+  if (e.Device)
+    SDL_LockAudioDevice(e.Device);
+  else
+    e.Offline_Lock.lock();
 }
 void Unlock(Engine& e) {
-  if (e.Device) SDL_UnlockAudioDevice(e.Device);
-  else e.Offline_Lock.unlock();
+  if (e.Device)
+    SDL_UnlockAudioDevice(e.Device);
+  else
+    e.Offline_Lock.unlock();
 }
 
 // One channel's next `frames` (<= Mix_Frames) through its chain, added to `out`.
@@ -388,8 +393,12 @@ void Mix_Channel(Channel& c, float* out, size_t frames) {
   for (int i = 0; i < chain.Count; ++i) {
     const Chain_Entry& entry = chain.Entries[i];
     switch (entry.Kind) {
-      case Entry_Kind::Equalizer: entry.Band->Process(block, frames); break;
-      case Entry_Kind::Reverb: entry.Reverb->Process(block, frames); break;
+      case Entry_Kind::Equalizer:
+        entry.Band->Process(block, frames);
+        break;
+      case Entry_Kind::Reverb:
+        entry.Reverb->Process(block, frames);
+        break;
       case Entry_Kind::DSP:
         entry.Callback(entry.Handle, c.Handle, block, static_cast<uint32_t>(frames * 8), entry.User);
         break;
@@ -398,7 +407,8 @@ void Mix_Channel(Channel& c, float* out, size_t frames) {
   for (size_t i = 0; i < 2 * frames; ++i) out[i] += block[i];
 }
 
-// The mix, with the lock held: every playing channel's chain, summed, times the volume.
+// The mix, with the lock held: every playing channel's chain, summed, times
+// the volume, through the peak limiter.
 void Mix(Engine& e, float* out, size_t frames) {
   std::memset(out, 0, frames * 2 * sizeof(float));
   for (size_t done = 0; done < frames;) {
@@ -410,6 +420,7 @@ void Mix(Engine& e, float* out, size_t frames) {
   const float gain = Globals().Gain.load(std::memory_order_relaxed);
   if (gain != 1.0f)
     for (size_t i = 0; i < 2 * frames; ++i) out[i] *= gain;
+  e.Limiter.Process(out, frames);
 }
 
 void SDLCALL Device_Callback(void* user, Uint8* stream, int len) {
@@ -673,8 +684,7 @@ bool Sound_Set_Reverb(Sound_Handle effect, const Sound_Reverb_Params& params) {
   if (!Find_Effect(effect, false, c, band)) return false;
   // Reverb_Mix may be minus infinity (no tail); NaN and plus infinity are refused.
   if (!std::isfinite(params.In_Gain) || !(params.Reverb_Mix <= std::numeric_limits<float>::max()) ||
-      !std::isfinite(params.Reverb_Time) ||
-      !std::isfinite(params.High_Freq_RT_Ratio))
+      !std::isfinite(params.Reverb_Time) || !std::isfinite(params.High_Freq_RT_Ratio))
     return false;
   const auto settings = Sound_Reverb_Unit::Design(params, Sound_Frequency);
   Engine& e = *Open_Engine();

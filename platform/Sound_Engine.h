@@ -14,7 +14,9 @@
 // chain entries by priority, higher first (entries of equal priority in the
 // order they were added): the three equalizer bands and the reverb at
 // priority 1, present from the channel's creation, and the attached DSP
-// callbacks. The channels are summed and multiplied by volume / 100.
+// callbacks. The channels are summed and multiplied by volume / 100; last,
+// a peak limiter keeps every sample within -1 dBFS and leaves the mix bit
+// for bit as it is while it stays there (Sound_Filters.h).
 //
 // Threads: every function here is called by one thread (the GUI thread).
 // The mixing thread allocates nothing, does no file I/O and takes no lock
@@ -38,16 +40,16 @@ using Sound_DSP_Callback = void (*)(Sound_Handle dsp, Sound_Handle channel, void
 
 // One band of the parametric equalizer: a peaking filter.
 struct Sound_Equalizer_Params {
-  float Center = 8000.0f;    // Hz, 80 .. 16000 (pinned to the output's range)
-  float Bandwidth = 12.0f;   // semitones, 1 .. 36
-  float Gain = 0.0f;         // dB; 0 leaves the band untouched
+  float Center = 8000.0f;   // Hz, 80 .. 16000 (pinned to the output's range)
+  float Bandwidth = 12.0f;  // semitones, 1 .. 36
+  float Gain = 0.0f;        // dB; 0 leaves the band untouched
 };
 // The reverb: the dry signal passes at full level, the reverb's tail is
 // added at the reverb mix.
 struct Sound_Reverb_Params {
-  float In_Gain = 0.0f;          // dB, gain of the signal entering the reverb
-  float Reverb_Mix = -96.0f;     // dB, level of the tail; -96 and below: no tail
-  float Reverb_Time = 1000.0f;   // ms, time the tail takes to fall by 60 dB
+  float In_Gain = 0.0f;               // dB, gain of the signal entering the reverb
+  float Reverb_Mix = -96.0f;          // dB, level of the tail; -96 and below: no tail
+  float Reverb_Time = 1000.0f;        // ms, time the tail takes to fall by 60 dB
   float High_Freq_RT_Ratio = 0.001f;  // reverb time of the high frequencies / reverb time, 0.001 .. 0.999
 };
 

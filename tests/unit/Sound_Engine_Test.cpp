@@ -1,5 +1,6 @@
 // The sound engine on synthesized signals: the equalizer band's gain at and
-// away from its centre, the reverb's dry path and the decay of its tail;
+// away from its centre, the reverb's dry path and the decay of its tail, the
+// output's peak limiter;
 // the offline mix of streams (the file's samples, a seamless loop, the
 // volume, resampling), module music, the chain's order by priority, bad
 // files; the device through SDL's disk and dummy drivers, and no device.
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -28,7 +30,8 @@ constexpr double Fs = Sound_Frequency;
 double Rms(const std::vector<float>& frames, size_t first_frame, int side) {
   double sum = 0.0;
   size_t n = 0;
-  for (size_t i = first_frame; 2 * i + 1 < frames.size(); ++i, ++n) sum += double(frames[2 * i + side]) * frames[2 * i + side];
+  for (size_t i = first_frame; 2 * i + 1 < frames.size(); ++i, ++n)
+    sum += double(frames[2 * i + side]) * frames[2 * i + side];
   return std::sqrt(sum / std::max<size_t>(n, 1));
 }
 
@@ -56,9 +59,9 @@ TEST(Sound_Peaking_Filter, Gives_The_Set_Gain_At_Its_Centre_And_Little_Two_Octav
     double Away;  // Hz, two octaves from the centre
   };
   const Case cases[] = {
-      {"low band boosted", 125, 20, 500},       {"low band cut", 125, -20, 500},
-      {"middle band boosted", 1000, 20, 4000},  {"middle band cut", 1000, -20, 250},
-      {"high band boosted", 8000, 20, 2000},    {"high band cut", 8000, -20, 2000},
+      {"low band boosted", 125, 20, 500},      {"low band cut", 125, -20, 500},
+      {"middle band boosted", 1000, 20, 4000}, {"middle band cut", 1000, -20, 250},
+      {"high band boosted", 8000, 20, 2000},   {"high band cut", 8000, -20, 2000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -197,6 +200,89 @@ TEST(Sound_Reverb_Unit, A_Lower_High_Frequency_Ratio_Darkens_The_Tail) {
   const double bright = high_share(0.999f);
   const double dark = high_share(0.1f);
   EXPECT_LT(dark, 0.5 * bright) << "bright " << bright << ", dark " << dark;
+}
+
+// ---- the output's peak limiter ----------------------------------------------------------
+
+constexpr float Limit = Sound_Peak_Limiter::Threshold;
+
+// The limiter over `in` in blocks of uneven size, as the engine hands them over.
+std::vector<float> Limited(std::vector<float> in) {
+  Sound_Peak_Limiter limiter;
+  for (size_t done = 0, block = 5; done < in.size() / 2; done += block, block = block * 7 % 1100 + 1)
+    limiter.Process(in.data() + 2 * done, std::min(block, in.size() / 2 - done));
+  return in;
+}
+
+TEST(Sound_Peak_Limiter, Passes_A_Signal_That_Stays_At_Or_Below_Its_Threshold_Bit_For_Bit) {
+  // A sine whose peaks reach the threshold exactly, and noise just below it.
+  std::vector<float> in = Sine_Samples(Sound_Frequency, 441.0, 1.0, Sound_Frequency, 2);
+  for (float& v : in) v = std::clamp(v * Limit, -Limit, Limit);
+  uint32_t seed = 99;
+  for (size_t i = 0; i < 2 * 20000; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    in.push_back((static_cast<float>(seed >> 8) / 16777216.0f * 2.0f - 1.0f) * Limit);
+  }
+  EXPECT_EQ(Limited(in), in);
+}
+
+TEST(Sound_Peak_Limiter, Lets_No_Sample_Past_Its_Threshold_Whatever_Comes_In) {
+  struct Case {
+    const char* Name;
+    std::vector<float> In;
+  };
+  std::vector<float> loud_sine = Sine_Samples(Sound_Frequency, 60.0, 10.0, Sound_Frequency, 2);
+  std::vector<float> spike(2 * 5000, 0.3f);
+  spike[2 * 2500 + 1] = 1000.0f;
+  std::vector<float> square(2 * 20000);
+  for (size_t i = 0; i < square.size(); ++i) square[i] = (i / 400) % 2 ? 4.0f : -4.0f;
+  std::vector<float> extremes = {std::numeric_limits<float>::max(),
+                                 -std::numeric_limits<float>::max(),
+                                 INFINITY,
+                                 0.5f,
+                                 NAN,
+                                 -INFINITY,
+                                 1.0f,
+                                 -1.0f,
+                                 0.2f,
+                                 0.2f};
+  const Case cases[] = {{"a 60 Hz sine at +21 dB", loud_sine},
+                        {"a single spike on the right", spike},
+                        {"a square wave at 4", square},
+                        {"the largest floats, infinities and NaN", extremes}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (float v : Limited(c.In)) {
+      ASSERT_TRUE(std::isfinite(v));
+      ASSERT_LE(std::fabs(v), Limit);
+    }
+  }
+}
+
+TEST(Sound_Peak_Limiter, After_A_Peak_The_Gain_Holds_Then_Comes_Back_Smoothly_To_Exactly_1) {
+  // A steady 0.5 with one frame at 2.0: the output divided by 0.5 is the gain.
+  const size_t frames = 6 * Sound_Frequency;
+  const size_t at = 1000;
+  std::vector<float> in(2 * frames, 0.5f);
+  in[2 * at] = 2.0f;
+  const std::vector<float> out = Limited(in);
+  EXPECT_TRUE(std::equal(out.begin(), out.begin() + 2 * at, in.begin())) << "untouched before the peak";
+  EXPECT_FLOAT_EQ(out[2 * at], Limit) << "the peak brought to the threshold at once";
+  const double low = Limit / 2.0;
+  const auto gain = [&](size_t i) { return out[2 * i] / 0.5; };
+  const size_t hold = static_cast<size_t>(Sound_Peak_Limiter::Hold_Ms * Sound_Frequency / 1000);
+  for (size_t i = at + 1; i <= at + hold; ++i) ASSERT_NEAR(gain(i), low, 1e-6) << "held, frame " << i;
+  // Then back towards 1 by the release: never down, in steps too small to
+  // hear, after one time constant about 1 - 1/e of the way.
+  for (size_t i = at + hold + 1; i < frames; ++i) {
+    ASSERT_GE(gain(i), gain(i - 1)) << i;
+    ASSERT_LT(gain(i) - gain(i - 1), 1e-4) << i;
+  }
+  const size_t one_tau = at + hold + static_cast<size_t>(Sound_Peak_Limiter::Release_Ms * Sound_Frequency / 1000);
+  EXPECT_NEAR((1.0 - gain(one_tau)) / (1.0 - low), std::exp(-1.0), 0.01);
+  // Once back at 1, the signal passes bit for bit again.
+  EXPECT_EQ(out[2 * (frames - 1)], 0.5f);
+  EXPECT_EQ(out[2 * (frames - 1) + 1], 0.5f);
 }
 
 // ---- the engine through the offline mix -------------------------------------------------
@@ -418,9 +504,12 @@ TEST_F(Sound_Offline, Effects_Read_Back_What_Was_Set_And_Change_The_Mix) {
   EXPECT_EQ(eq.Center, 1000.0f);
   EXPECT_EQ(eq.Gain, 12.0f);
   ASSERT_TRUE(Sound_Play(channel));
+  // At volume 20: the boosted sine (a peak near 2 at full volume) stays
+  // below the output's limiter, which would otherwise bring it down.
+  Sound_Set_Volume(20);
   const std::vector<float> out = Render(Sound_Frequency);
   const double rms = Rms(out, Sound_Frequency / 2, 0);
-  EXPECT_NEAR(20.0 * std::log10(rms / (0.5 / std::sqrt(2.0))), 12.0, 0.5);
+  EXPECT_NEAR(20.0 * std::log10(rms / (0.2 * 0.5 / std::sqrt(2.0))), 12.0, 0.5);
 
   ASSERT_TRUE(Sound_Set_Reverb(Sound_Reverb(channel), {-3.0f, -10.0f, 800.0f, 0.5f}));
   ASSERT_TRUE(Sound_Get_Reverb(Sound_Reverb(channel), rv));
@@ -545,8 +634,10 @@ class Scoped_Env {
     setenv(name, value.c_str(), 1);
   }
   ~Scoped_Env() {
-    if (Had) setenv(Name, Old.c_str(), 1);
-    else unsetenv(Name);
+    if (Had)
+      setenv(Name, Old.c_str(), 1);
+    else
+      unsetenv(Name);
   }
 
  private:
