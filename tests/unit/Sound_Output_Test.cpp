@@ -1,7 +1,7 @@
 // What the listener hears of the theme songs, through the engine's offline
 // mix as the full-screen start plays them: with the default effects every
-// song comes out sample for sample as its file holds it, times the volume,
-// over its whole length; with the loudest settings (the bass band at +20 dB,
+// song comes out sample for sample as its file holds it (its first 5 ms
+// faded in), over its whole length; with the loudest settings (the bass band at +20 dB,
 // the three sample effects, everything at once) no sample passes full scale.
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/sound/Sound_DspEffects.h"
@@ -101,11 +101,14 @@ TEST_F(Theme_Output, The_Default_Effects_Leave_Every_Song_As_Its_File_Holds_It) 
     // the output's limiter, which must not touch them.
     All.Volume_Level = 0;
     const std::vector<float> out = Play_Theme(theme, song.size() / 2);
+    // Its first frames faded in as it starts.
     size_t differ = 0, first = 0;
     for (size_t i = 0; i < song.size(); ++i)
-      if (out[i] != song[i] && differ++ == 0) first = i;
+      if (out[i] != song[i] * Sound_Fade_In_Gain(i / 2) && differ++ == 0) first = i;
     EXPECT_EQ(differ, 0u) << "first at frame " << first / 2;
-    Release_Music(true);
+    // The next song starts in a run of its own (not under this one's fade-out).
+    Release_Music(false);
+    ASSERT_TRUE(Sound_Device_Open_Offline());
   }
 }
 
@@ -139,7 +142,8 @@ TEST_F(Theme_Output, The_Loudest_Settings_Never_Pass_Full_Scale) {
     EXPECT_LE(peak, 1.0f);
     EXPECT_LE(peak, Sound_Peak_Limiter::Threshold);
     EXPECT_GT(peak, 0.8f) << "the song is heard near full scale";
-    Release_Music(true);
+    Release_Music(false);
+    ASSERT_TRUE(Sound_Device_Open_Offline());
   }
 }
 
