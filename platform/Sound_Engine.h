@@ -28,7 +28,7 @@
 // Threads: every function here is called by one thread (the GUI thread).
 // The mixing thread allocates nothing, does no file I/O and takes no lock
 // but the device's own, which the calling thread holds only to swap a
-// pointer or copy a parameter block.
+// pointer, copy a parameter block or run a freed channel's last 5 ms.
 #pragma once
 
 #include <cstddef>
