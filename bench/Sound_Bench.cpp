@@ -5,8 +5,8 @@
 // The stages: the module decode (libopenmpt rendering the theme song of the
 // install tree, or a module the bench writes itself), the engine's own ring
 // read and sum into the mix, the three equalizer bands (all in use), the
-// reverb (tail at 0 dB), and the music's three sample effects (rotate, echo,
-// flanger) as the engine calls them. A stage is
+// reverb (tail at 0 dB), the music's three sample effects (rotate, echo,
+// flanger) as the engine calls them, and the output's peak limiter. A stage is
 // a row of the Stages table: add one there and it is timed alone and joins
 // the whole chain.
 //
@@ -130,6 +130,7 @@ int main(int argc, char** argv) {
   bands[2].Set(Sound_Peaking_Filter::Design({8000.0f, 12.0f, 3.0f}, Sound_Frequency));
   auto reverb = std::make_unique<Sound_Reverb_Unit>();
   reverb->Set(Sound_Reverb_Unit::Design({0.0f, 0.0f, 1200.0f, 0.5f}, Sound_Frequency));
+  Sound_Peak_Limiter limiter;
   Reset_Rotate(Rotate_DSP_State());
   Reset_Echo(Echo_DSP_State());
   Reset_Flanger(Flanger_DSP_State());
@@ -154,13 +155,13 @@ int main(int argc, char** argv) {
       {"DSP rotate", [&](float* block, size_t n) { Rotate_DSP(0, 0, block, bytes_of(n), nullptr); }},
       {"DSP echo", [&](float* block, size_t n) { Echo_DSP(0, 0, block, bytes_of(n), nullptr); }},
       {"DSP flanger", [&](float* block, size_t n) { Flanger_DSP(0, 0, block, bytes_of(n), nullptr); }},
+      {"peak limiter (the output's last stage)", [&](float* block, size_t n) { limiter.Process(block, n); }},
   };
 
   std::printf("sound_bench: %s, %.0f s of music per run, blocks of %zu frames, best of %d runs\n", song_name.c_str(),
               seconds, Block_Frames, Runs);
-  const double anchor = Ns_Per_Frame(music, [&](float* block, size_t n) {
-    std::memcpy(mix.data(), block, sizeof(float) * 2 * n);
-  });
+  const double anchor =
+      Ns_Per_Frame(music, [&](float* block, size_t n) { std::memcpy(mix.data(), block, sizeof(float) * 2 * n); });
   std::printf("%-40s %10s %12s\n", "stage", "ns/frame", "x the copy");
   std::printf("%-40s %10.2f %12.1f\n", "anchor: plain copy of the block", anchor, 1.0);
   for (const Stage& stage : stages) {

@@ -38,19 +38,20 @@
 
 namespace {
 
-constexpr size_t Ring_Frames = 32768;        // about 0.74 s decoded ahead
-constexpr size_t Decode_Frames = 1024;       // frames the decoder writes at a time
-constexpr size_t Mix_Frames = 1024;          // frames of one pass through the chains
+constexpr size_t Ring_Frames = 32768;   // about 0.74 s decoded ahead
+constexpr size_t Decode_Frames = 1024;  // frames the decoder writes at a time
+constexpr size_t Mix_Frames = 1024;     // frames of one pass through the chains
 // Frames decoded before a channel starts to play, and the longest wait for
 // them (milliseconds).
 constexpr uint64_t Prefill_Frames = 4 * Mix_Frames;
 constexpr int Prefill_Wait_Ms = 500;
-constexpr int Chain_Size = 16;               // entries of a channel's chain
-constexpr int Device_Block_Frames = 1024;    // the device's block, about 23 ms
+constexpr int Chain_Size = 16;             // entries of a channel's chain
+constexpr int Device_Block_Frames = 1024;  // the device's block, about 23 ms
 constexpr auto Decoder_Idle = std::chrono::milliseconds(5);
 constexpr auto Render_Wait = std::chrono::seconds(5);
-constexpr size_t Module_File_Limit = 256u << 20;  // bytes of a module file read at most
-constexpr int Effect_Priority = 1;           // the equalizer bands' and the reverb's
+constexpr auto Output_Fade_Wait = std::chrono::milliseconds(200);  // longest wait for the output's fade-out
+constexpr size_t Module_File_Limit = 256u << 20;                   // bytes of a module file read at most
+constexpr int Effect_Priority = 1;                                 // the equalizer bands' and the reverb's
 
 // ---- sources: a file's frames, stereo float at the file's own rate ----------------
 
@@ -120,9 +121,9 @@ class Module_Source final : public Source {
     }
     if (in.bad() || bytes.empty()) return nullptr;
     int error = 0;
-    openmpt_module* module = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent,
-                                                                nullptr, openmpt_error_func_ignore, nullptr, &error,
-                                                                nullptr, nullptr);
+    openmpt_module* module =
+        openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr,
+                                           openmpt_error_func_ignore, nullptr, &error, nullptr, nullptr);
     if (!module) return nullptr;
     openmpt_module_set_repeat_count(module, loop ? -1 : 0);
     return std::unique_ptr<Module_Source>(new Module_Source(module));
@@ -132,8 +133,8 @@ class Module_Source final : public Source {
   size_t Read(float* out, size_t frames) override {
     size_t done = 0;
     while (done < frames) {
-      const size_t got = openmpt_module_read_interleaved_float_stereo(Module, Sound_Frequency, frames - done,
-                                                                      out + 2 * done);
+      const size_t got =
+          openmpt_module_read_interleaved_float_stereo(Module, Sound_Frequency, frames - done, out + 2 * done);
       if (got == 0) break;
       done += got;
     }
@@ -240,9 +241,9 @@ struct Chain_Entry {
   Entry_Kind Kind = Entry_Kind::DSP;
   int Priority = 0;
   Sound_Handle Handle = 0;
-  Sound_Peaking_Filter* Band = nullptr;  // Kind Equalizer
-  Sound_Reverb_Unit* Reverb = nullptr;   // Kind Reverb
-  Sound_DSP_Callback Callback = nullptr; // Kind DSP
+  Sound_Peaking_Filter* Band = nullptr;   // Kind Equalizer
+  Sound_Reverb_Unit* Reverb = nullptr;    // Kind Reverb
+  Sound_DSP_Callback Callback = nullptr;  // Kind DSP
   void* User = nullptr;
 };
 
@@ -261,6 +262,7 @@ struct Channel {
   std::atomic<uint64_t> Read{0};
   std::atomic<bool> Source_Done{false};  // set after the last frame is written
   std::atomic<bool> Playing{false};
+  size_t Fade_In = Sound_Fade_Frames;  // frames of the fade-in done (the mixer's, set under the lock)
 
   // The decoder thread and its wake-ups (never taken by the mixer).
   std::unique_ptr<Producer> Decoder_Input;
@@ -329,15 +331,27 @@ void Decoder_Run(Channel* c) noexcept {
 // ---- the engine --------------------------------------------------------------------------
 
 struct Engine {
-  SDL_AudioDeviceID Device = 0;  // 0: the offline engine
-  std::mutex Offline_Lock;       // the offline engine's stand-in for the device lock
-  Channel* Channels = nullptr;   // the mixer's list, changed under the lock
+  SDL_AudioDeviceID Device = 0;                                // 0: the offline engine
+  std::mutex Offline_Lock;                                     // the offline engine's stand-in for the device lock
+  Channel* Channels = nullptr;                                 // the mixer's list, changed under the lock
   std::map<Sound_Handle, std::unique_ptr<Channel>> By_Handle;  // GUI thread only
   struct Effect_Ref {
     Channel* Owner;
     int Band;  // 0 .. 2, or -1 for the reverb
   };
   std::map<Sound_Handle, Effect_Ref> Effects;  // GUI thread only
+  Sound_Peak_Limiter Limiter;                  // the output's last stage (the mixer's)
+
+  // Freed channels' last frames, faded out, still to be mixed (under the lock).
+  float Tail[2 * Sound_Fade_Frames] = {};
+  size_t Tail_Start = 0, Tail_Count = 0;
+  float Tail_Block[2 * Sound_Fade_Frames] = {};  // a freed channel's frames before the fade
+  // The output's fade (under the lock): Output_On is what the GUI thread
+  // asked; Output_Level the frames of the output's fade-in done, 0 silent
+  // and Sound_Fade_Frames full. The offline engine's output is always on.
+  bool Output_On = true;
+  size_t Output_Level = Sound_Fade_Frames;
+  bool Paused = false;  // GUI thread only: the device is paused
 };
 
 // The process's one engine and its settings: the interface is a set of free
@@ -360,12 +374,16 @@ Sound_Handle New_Handle() {
 }
 
 void Lock(Engine& e) {
-  if (e.Device) SDL_LockAudioDevice(e.Device);
-  else e.Offline_Lock.lock();
+  if (e.Device)
+    SDL_LockAudioDevice(e.Device);
+  else
+    e.Offline_Lock.lock();
 }
 void Unlock(Engine& e) {
-  if (e.Device) SDL_UnlockAudioDevice(e.Device);
-  else e.Offline_Lock.unlock();
+  if (e.Device)
+    SDL_UnlockAudioDevice(e.Device);
+  else
+    e.Offline_Lock.unlock();
 }
 
 // One channel's next `frames` (<= Mix_Frames) through its chain, added to `out`.
@@ -383,13 +401,22 @@ void Mix_Channel(Channel& c, float* out, size_t frames) {
   std::memset(block + 2 * take, 0, (frames - take) * 2 * sizeof(float));
   c.Read.store(read + take, std::memory_order_release);
   if (done && take == available) c.Playing.store(false, std::memory_order_relaxed);
+  for (size_t i = 0; i < frames && c.Fade_In < Sound_Fade_Frames; ++i) {
+    const float gain = Sound_Fade_In_Gain(c.Fade_In++);
+    block[2 * i] *= gain;
+    block[2 * i + 1] *= gain;
+  }
 
   const Chain& chain = *c.Active;
   for (int i = 0; i < chain.Count; ++i) {
     const Chain_Entry& entry = chain.Entries[i];
     switch (entry.Kind) {
-      case Entry_Kind::Equalizer: entry.Band->Process(block, frames); break;
-      case Entry_Kind::Reverb: entry.Reverb->Process(block, frames); break;
+      case Entry_Kind::Equalizer:
+        entry.Band->Process(block, frames);
+        break;
+      case Entry_Kind::Reverb:
+        entry.Reverb->Process(block, frames);
+        break;
       case Entry_Kind::DSP:
         entry.Callback(entry.Handle, c.Handle, block, static_cast<uint32_t>(frames * 8), entry.User);
         break;
@@ -398,18 +425,57 @@ void Mix_Channel(Channel& c, float* out, size_t frames) {
   for (size_t i = 0; i < 2 * frames; ++i) out[i] += block[i];
 }
 
-// The mix, with the lock held: every playing channel's chain, summed, times the volume.
+// The mix, with the lock held: every playing channel's chain and the
+// freed channels' last frames, summed, times the volume, faded in or out
+// with the output, through the peak limiter. A stopped output that has faded
+// out is silence, and the channels keep their place.
 void Mix(Engine& e, float* out, size_t frames) {
   std::memset(out, 0, frames * 2 * sizeof(float));
-  for (size_t done = 0; done < frames;) {
-    const size_t n = std::min(Mix_Frames, frames - done);
+  const size_t heard = e.Output_On ? frames : std::min(frames, e.Output_Level);
+  for (size_t done = 0; done < heard;) {
+    const size_t n = std::min(Mix_Frames, heard - done);
     for (Channel* c = e.Channels; c; c = c->Next)
       if (c->Playing.load(std::memory_order_relaxed)) Mix_Channel(*c, out + 2 * done, n);
     done += n;
   }
+  const size_t tail = std::min(heard, e.Tail_Count);
+  for (size_t i = 0; i < 2 * tail; ++i) out[i] += e.Tail[2 * e.Tail_Start + i];
+  e.Tail_Start += tail;
+  e.Tail_Count -= tail;
   const float gain = Globals().Gain.load(std::memory_order_relaxed);
   if (gain != 1.0f)
     for (size_t i = 0; i < 2 * frames; ++i) out[i] *= gain;
+  if (e.Output_On) {
+    for (size_t i = 0; i < frames && e.Output_Level < Sound_Fade_Frames; ++i) {
+      const float level = Sound_Fade_In_Gain(e.Output_Level++);
+      out[2 * i] *= level;
+      out[2 * i + 1] *= level;
+    }
+  } else {
+    for (size_t i = 0; i < heard; ++i) {
+      const float level = Sound_Fade_In_Gain(--e.Output_Level);
+      out[2 * i] *= level;
+      out[2 * i + 1] *= level;
+    }
+    if (e.Output_Level == 0) e.Tail_Count = 0;  // faded out: nothing is left to end
+  }
+  e.Limiter.Process(out, frames);
+}
+
+// With the lock held: the channel's next Sound_Fade_Frames frames through
+// its chain, faded out to 0, added to the frames the mix plays next.
+void Fade_Out_Into_Tail(Engine& e, Channel& c) {
+  std::memmove(e.Tail, e.Tail + 2 * e.Tail_Start, e.Tail_Count * 2 * sizeof(float));
+  std::fill(e.Tail + 2 * e.Tail_Count, std::end(e.Tail), 0.0f);
+  e.Tail_Start = 0;
+  std::fill(std::begin(e.Tail_Block), std::end(e.Tail_Block), 0.0f);
+  Mix_Channel(c, e.Tail_Block, Sound_Fade_Frames);
+  for (size_t k = 0; k < Sound_Fade_Frames; ++k) {
+    const float gain = Sound_Fade_In_Gain(Sound_Fade_Frames - 1 - k);
+    e.Tail[2 * k] += e.Tail_Block[2 * k] * gain;
+    e.Tail[2 * k + 1] += e.Tail_Block[2 * k + 1] * gain;
+  }
+  e.Tail_Count = Sound_Fade_Frames;
 }
 
 void SDLCALL Device_Callback(void* user, Uint8* stream, int len) {
@@ -507,6 +573,12 @@ bool Change_Chain(Engine& e, Channel& c, Change change) {
 
 // ---- device ------------------------------------------------------------------------
 
+float Sound_Fade_In_Gain(size_t frame) {
+  if (frame >= Sound_Fade_Frames) return 1.0f;
+  const double s = std::sin(1.5707963267948966 * static_cast<double>(frame) / Sound_Fade_Frames);
+  return static_cast<float>(s * s);
+}
+
 bool Sound_Device_Open() {
   auto& g = Globals();
   if (g.Open) return false;
@@ -534,6 +606,10 @@ bool Sound_Device_Open() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
+  // Opened paused: the output starts silent and fades in when started.
+  engine->Output_On = false;
+  engine->Output_Level = 0;
+  engine->Paused = true;
   g.Open = std::move(engine);
   return true;
 }
@@ -549,20 +625,48 @@ bool Sound_Device_Started() { return Open_Engine() != nullptr; }
 
 void Sound_Output_Start() {
   Engine* e = Open_Engine();
-  if (e && e->Device) SDL_PauseAudioDevice(e->Device, 0);
+  if (!e || !e->Device) return;
+  Lock(*e);
+  e->Output_On = true;
+  Unlock(*e);
+  if (e->Paused) SDL_PauseAudioDevice(e->Device, 0);
+  e->Paused = false;
 }
 
 void Sound_Output_Stop() {
   Engine* e = Open_Engine();
-  if (e && e->Device) SDL_PauseAudioDevice(e->Device, 1);
+  if (!e || !e->Device || e->Paused) return;
+  // The mixer fades the output out in its next block; the device is paused
+  // once it has (bounded: a device that has stopped calling is paused anyway).
+  Lock(*e);
+  e->Output_On = false;
+  Unlock(*e);
+  const auto give_up = std::chrono::steady_clock::now() + Output_Fade_Wait;
+  for (;;) {
+    Lock(*e);
+    const bool faded = e->Output_Level == 0;
+    Unlock(*e);
+    if (faded || std::chrono::steady_clock::now() >= give_up) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  SDL_PauseAudioDevice(e->Device, 1);
+  e->Paused = true;
+  Lock(*e);
+  e->Output_Level = 0;
+  e->Tail_Count = 0;
+  Unlock(*e);
 }
 
 void Sound_Device_Close() {
   auto& g = Globals();
   if (!g.Open) return;
   Engine& e = *g.Open;
-  // Closing the device ends its mixing thread; then nothing reads the channels.
-  if (e.Device) SDL_CloseAudioDevice(e.Device);
+  // Closing the device ends its mixing thread; then nothing reads the
+  // channels. The output fades out first.
+  if (e.Device) {
+    Sound_Output_Stop();
+    SDL_CloseAudioDevice(e.Device);
+  }
   e.Channels = nullptr;
   for (auto& [handle, channel] : e.By_Handle) Destroy_Channel(std::move(channel));
   const bool device = e.Device != 0;
@@ -602,7 +706,13 @@ bool Sound_Play(Sound_Handle channel) {
   while (c->Written.load(std::memory_order_acquire) - c->Read.load(std::memory_order_relaxed) < Prefill_Frames &&
          !c->Source_Done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < give_up)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  c->Playing.store(true, std::memory_order_relaxed);
+  Engine& e = *Open_Engine();
+  Lock(e);
+  if (!c->Playing.load(std::memory_order_relaxed)) {
+    c->Fade_In = 0;
+    c->Playing.store(true, std::memory_order_relaxed);
+  }
+  Unlock(e);
   c->Notify_Decoder();
   return true;
 }
@@ -611,7 +721,22 @@ bool Sound_Free(Sound_Handle channel) {
   Engine* e = Open_Engine();
   Channel* c = Find_Channel(channel);
   if (!c) return false;
+  // A channel that is heard ends with its next frames faded out: wait
+  // (bounded) until the decoder has them, as the mix itself would.
+  const bool heard = c->Playing.load(std::memory_order_relaxed);
+  if (heard) {
+    const auto give_up = std::chrono::steady_clock::now() +
+                         (e->Device ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                          std::chrono::milliseconds(Prefill_Wait_Ms))
+                                    : std::chrono::duration_cast<std::chrono::steady_clock::duration>(Render_Wait));
+    std::unique_lock<std::mutex> wait(c->Wake_Mutex);
+    c->Progress.wait_until(wait, give_up, [c] {
+      return c->Source_Done.load(std::memory_order_acquire) ||
+             c->Written.load(std::memory_order_acquire) - c->Read.load(std::memory_order_relaxed) >= Sound_Fade_Frames;
+    });
+  }
   Lock(*e);
+  if (heard && (e->Output_On || e->Output_Level > 0)) Fade_Out_Into_Tail(*e, *c);
   for (Channel** link = &e->Channels; *link; link = &(*link)->Next) {
     if (*link == c) {
       *link = c->Next;
@@ -673,8 +798,7 @@ bool Sound_Set_Reverb(Sound_Handle effect, const Sound_Reverb_Params& params) {
   if (!Find_Effect(effect, false, c, band)) return false;
   // Reverb_Mix may be minus infinity (no tail); NaN and plus infinity are refused.
   if (!std::isfinite(params.In_Gain) || !(params.Reverb_Mix <= std::numeric_limits<float>::max()) ||
-      !std::isfinite(params.Reverb_Time) ||
-      !std::isfinite(params.High_Freq_RT_Ratio))
+      !std::isfinite(params.Reverb_Time) || !std::isfinite(params.High_Freq_RT_Ratio))
     return false;
   const auto settings = Sound_Reverb_Unit::Design(params, Sound_Frequency);
   Engine& e = *Open_Engine();

@@ -1,4 +1,5 @@
-// Sound_Filters: the peaking equalizer band and the reverb (see the header).
+// Sound_Filters: the peaking equalizer band, the reverb and the peak limiter
+// (see the header).
 #include "platform/Sound_Filters.h"
 
 #include <algorithm>
@@ -93,7 +94,8 @@ Sound_Reverb_Unit::Settings Sound_Reverb_Unit::Design(const Sound_Reverb_Params&
   const double mix = params.Reverb_Mix;
   if (!(mix > -96.0) || !(sample_rate > 0.0)) return s;  // no tail (NaN too)
   const double in_gain = std::isnan(params.In_Gain) ? 0.0 : std::clamp(static_cast<double>(params.In_Gain), -96.0, 0.0);
-  const double time = std::isnan(params.Reverb_Time) ? 1000.0 : std::clamp(static_cast<double>(params.Reverb_Time), 0.001, 3000.0);
+  const double time =
+      std::isnan(params.Reverb_Time) ? 1000.0 : std::clamp(static_cast<double>(params.Reverb_Time), 0.001, 3000.0);
   const double ratio = std::isnan(params.High_Freq_RT_Ratio)
                            ? 0.5
                            : std::clamp(static_cast<double>(params.High_Freq_RT_Ratio), 0.001, 0.999);
@@ -120,7 +122,9 @@ Sound_Reverb_Unit::Settings Sound_Reverb_Unit::Design(const Sound_Reverb_Params&
 
 Sound_Reverb_Unit::Sound_Reverb_Unit(double sample_rate) {
   const double scale = sample_rate > 0.0 ? sample_rate / 44100.0 : 1.0;
-  auto frames = [scale](int32_t at_44100) { return std::max<int32_t>(1, static_cast<int32_t>(std::lround(at_44100 * scale))); };
+  auto frames = [scale](int32_t at_44100) {
+    return std::max<int32_t>(1, static_cast<int32_t>(std::lround(at_44100 * scale)));
+  };
   for (int side = 0; side < 2; ++side) {
     for (int k = 0; k < Combs; ++k) Storage_Size += frames(Comb_Frames[side][k]);
     for (int k = 0; k < Allpasses; ++k) Storage_Size += frames(Allpass_Frames[side][k]);
@@ -221,5 +225,52 @@ void Sound_Reverb_Unit::Process(float* frames, size_t count) {
       for (size_t i = 0; i < n; ++i) block[2 * i + side] += Tail[i] * wet;
     }
     done += n;
+  }
+}
+
+// ---- peak limiter ------------------------------------------------------------------
+
+namespace {
+
+// A gain this close to 1 is 1: a step of -0.0004 dB, far below hearing.
+constexpr double Limiter_Unity = 1.0 - 5e-5;
+
+}  // namespace
+
+Sound_Peak_Limiter::Sound_Peak_Limiter(double sample_rate) {
+  const double rate = sample_rate > 0.0 ? sample_rate : Sound_Frequency;
+  Hold_Frames = static_cast<int32_t>(std::lround(Hold_Ms / 1000.0 * rate));
+  Release = std::exp(-1000.0 / (Release_Ms * rate));
+}
+
+void Sound_Peak_Limiter::Reset() {
+  G = 1.0;
+  Hold_Left = 0;
+}
+
+void Sound_Peak_Limiter::Process(float* frames, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    float* frame = frames + 2 * i;
+    for (int side = 0; side < 2; ++side)
+      if (!std::isfinite(frame[side])) frame[side] = 0.0f;
+    const double peak = std::max(std::fabs(frame[0]), std::fabs(frame[1]));
+    if (Hold_Left > 0) {
+      --Hold_Left;
+    } else if (G < 1.0) {
+      G = 1.0 - (1.0 - G) * Release;
+      if (G >= Limiter_Unity) G = 1.0;
+    }
+    if (peak * G > Threshold) {
+      // The gain that brings the frame's peak to Threshold; the quotient may
+      // round up, so it is nudged down until the product stays at Threshold
+      // (Threshold is a float: the product then rounds to at most it).
+      G = Threshold / peak;
+      while (peak * G > Threshold) G = std::nextafter(G, 0.0);
+      Hold_Left = Hold_Frames;
+    }
+    if (G != 1.0) {
+      frame[0] = static_cast<float>(frame[0] * G);
+      frame[1] = static_cast<float>(frame[1] * G);
+    }
   }
 }

@@ -1,8 +1,9 @@
 // Sound_Filters: the sound engine's own per-channel processors, one band of
 // the parametric equalizer (a peaking biquad) and the reverb (parallel
-// damped combs into series allpasses, a bank of each per side).
+// damped combs into series allpasses, a bank of each per side), and the peak
+// limiter on the engine's output.
 //
-// Both work in place on blocks of interleaved stereo float frames (left,
+// All work in place on blocks of interleaved stereo float frames (left,
 // right, ...). The engine's mixing thread runs Process; the GUI thread
 // computes a processor's settings with Design (which may take time:
 // exponentials, trigonometry) and hands them over with Set, which is a copy
@@ -27,7 +28,7 @@ class Sound_Peaking_Filter {
  public:
   struct Coefficients {
     double B0 = 1.0, B1 = 0.0, B2 = 0.0, A1 = 0.0, A2 = 0.0;  // normalised by a0
-    bool Active = false;                                     // false: bypassed
+    bool Active = false;                                      // false: bypassed
   };
   // The coefficients of `params` at `sample_rate` (Hz). The centre is
   // pinned to 80 .. 16000 Hz and below 0.45 of the sample rate, the
@@ -60,14 +61,14 @@ class Sound_Peaking_Filter {
 // than none.
 class Sound_Reverb_Unit {
  public:
-  static constexpr int Combs = 8;     // per side
+  static constexpr int Combs = 8;      // per side
   static constexpr int Allpasses = 4;  // per side
   static constexpr float Max_Damping = 0.85f;
 
   struct Settings {
-    bool Active = false;  // false: Reverb_Mix <= -96 dB, no tail, nothing computed
-    float In_Gain = 1.0f;  // linear, times the 0.125 that keeps 8 combs' sum in range
-    float Wet = 0.0f;      // linear level of the tail
+    bool Active = false;                                 // false: Reverb_Mix <= -96 dB, no tail, nothing computed
+    float In_Gain = 1.0f;                                // linear, times the 0.125 that keeps 8 combs' sum in range
+    float Wet = 0.0f;                                    // linear level of the tail
     std::array<std::array<float, Combs>, 2> Feedback{};  // per side and comb
     std::array<std::array<float, Combs>, 2> Damping{};   // the loop lowpass's pole
   };
@@ -103,4 +104,33 @@ class Sound_Reverb_Unit {
   Line Allpass[2][Allpasses];
   float Input[Chunk] = {};
   float Tail[Chunk] = {};
+};
+
+// The peak limiter, the last stage of the output: no sample leaves it past
+// Threshold (-1 dBFS), and while the signal stays at or below Threshold it
+// passes bit for bit. It adds no delay: a frame that would pass Threshold
+// sets the gain at once to what brings it to Threshold (both sides by the
+// same gain, so the stereo image stays); the gain is then held for
+// Hold_Ms, so a low note's peaks, up to 25 Hz, keep it steady instead of
+// rippling it within a cycle, and then comes back towards 1 with a time
+// constant of Release_Ms, slow enough not to pump with the beat. Near 1 it
+// becomes exactly 1, and the signal passes untouched again. A sample that
+// is not a finite number leaves as 0.
+class Sound_Peak_Limiter {
+ public:
+  static constexpr float Threshold = 0.891250938f;  // -1 dBFS
+  static constexpr double Hold_Ms = 20.0;
+  static constexpr double Release_Ms = 500.0;
+
+  explicit Sound_Peak_Limiter(double sample_rate = Sound_Frequency);
+  void Reset();
+  void Process(float* frames, size_t count);
+  // The gain now: 1 while the limiter is not acting.
+  double Gain() const { return G; }
+
+ private:
+  int32_t Hold_Frames;
+  double Release;         // per frame: 1 - gain shrinks by this factor
+  double G = 1.0;         // double: near 1 the release's steps are below a float's resolution
+  int32_t Hold_Left = 0;  // frames the gain is still held
 };

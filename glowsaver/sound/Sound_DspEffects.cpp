@@ -16,6 +16,10 @@ constexpr float Rotate_Step = 0.00003f;
 // precision, the result stored as float32.
 float Fmod_Extended(long double y, long double x) { return static_cast<float>(y - std::trunc(y / x) * x); }
 
+// y - floor(y), formed in extended precision and stored as float32: 0 <= result < 1
+// (for y >= 0 the same as Fmod_Extended(y, 1)).
+float Fraction_Extended(long double y) { return static_cast<float>(y - std::floor(y)); }
+
 }  // namespace
 
 void Reset_Rotate(Rotate_State& state) { state.Rotate_Phase = Pi_F / 4; }
@@ -59,14 +63,17 @@ void Echo_Frames_In_Place(Echo_State& state, float* samples, size_t frames) {
 void Flanger_Frames_In_Place(Flanger_State& state, float* samples, size_t frames) {
   for (size_t i = 0; i < frames; ++i) {
     float* frame = samples + 2 * i;
-    // The read position, 350 - sweep frames behind the write position. The
-    // sweep turns one step past each bound, so its sum may be just below 0:
-    // kept inside the line.
+    // The read position, 350 - sweep frames behind the write position: the
+    // floor of position + sweep and the fraction above it. The sweep turns
+    // one step past each bound, so it may be just below 0 (-0.002): the
+    // floor then reads mostly the frame written 350 frames ago, as the sweep
+    // means; truncating towards 0 would read the frame written one frame
+    // ago, a click at every turn. For a sweep of 0 and above both agree.
     int64_t p1 =
-        static_cast<int64_t>(std::trunc(static_cast<double>(state.Flanger_Pos) + state.Flanger_Sweep)) % Flanger_Frames;
+        static_cast<int64_t>(std::floor(static_cast<double>(state.Flanger_Pos) + state.Flanger_Sweep)) % Flanger_Frames;
     if (p1 < 0) p1 += Flanger_Frames;
     const int64_t p2 = (p1 + 1) % Flanger_Frames;
-    const float f = Fmod_Extended(state.Flanger_Sweep, 1.0L);
+    const float f = Fraction_Extended(state.Flanger_Sweep);
     float* written = &state.Flanger_Buffer[static_cast<size_t>(2 * state.Flanger_Pos)];
     for (size_t side = 0; side < 2; ++side) {
       const float input = frame[side];
@@ -156,7 +163,7 @@ struct DSP_Storage {
   Rotate_State Rotate;
   Echo_State Echo;
   Flanger_State Flanger;
-  std::array<Sound_Handle, 3> Handles{};          // the last attach's handles
+  std::array<Sound_Handle, 3> Handles{};           // the last attach's handles
   std::array<Sound_Handle, 3> Attached_Channel{};  // the channel an instance is attached to; 0 = none
 };
 

@@ -1,6 +1,7 @@
 // The music's sample effects on synthesized signals: rotate's pan from its
-// attach state, the echo's crossing feedback, the flanger's cleared line and
-// its sweep turning past each bound; the reverb and equalizer slider laws.
+// attach state, the echo's crossing feedback, the flanger's cleared line, its
+// sweep turning past each bound and its delayed signal free of clicks at the
+// turns; the reverb and equalizer slider laws.
 #include "glowsaver/sound/Sound_DspEffects.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,36 @@ TEST(Flanger, The_Cleared_Line_Adds_Nothing_At_First_And_The_Sweep_Turns_One_Ste
   ASSERT_EQ(turns.size(), 2u);
   EXPECT_NEAR(turns[0], 350.002f, 0.01f);
   EXPECT_NEAR(turns[1], -0.002f, 0.01f);
+}
+
+TEST(Flanger, The_Delayed_Signal_Has_No_Step_Larger_Than_The_Sines_Own_Across_The_Turns) {
+  // A 440 Hz sine for 24 s: the sweep turns at 350 after 1.98 s and below 0
+  // after 5.95 s, then every 7.94 s (13.89 s, 21.83 s at the bottom).
+  constexpr double Hz = 440.0, Amplitude = 0.5;
+  constexpr size_t Frames = 24 * 44100;
+  std::vector<float> samples(2 * Frames);
+  for (size_t i = 0; i < Frames; ++i)
+    samples[2 * i] = samples[2 * i + 1] = static_cast<float>(Amplitude * std::sin(2 * M_PI * Hz * i / 44100.0));
+  const std::vector<float> input = samples;
+  auto state = std::make_unique<Flanger_State>();
+  Reset_Flanger(*state);
+  for (size_t done = 0; done < Frames; done += 1024)
+    Flanger_Frames_In_Place(*state, samples.data() + 2 * done, std::min<size_t>(1024, Frames - done));
+  // The delayed signal (output minus input) is the sine read between two
+  // delay-line frames: its step from frame to frame is at most the sine's
+  // own largest step, plus a little where the sweep crosses the line's seam
+  // (the weights move 0.002 a frame between two samples at most 2 A apart).
+  const double sine_step = Amplitude * 2 * M_PI * Hz / 44100.0;
+  const double limit = sine_step + 2 * 0.002 * 2 * Amplitude;
+  // From the moment the line is full: before that the cleared line is read.
+  double worst = 0;
+  size_t worst_at = 0;
+  for (size_t i = Flanger_Frames + 1; i < Frames; ++i) {
+    const double step = std::fabs((samples[2 * i] - input[2 * i]) - (samples[2 * i - 2] - input[2 * i - 2]));
+    if (step > worst) worst = step, worst_at = i;
+  }
+  EXPECT_LE(worst, limit) << "a step of " << worst << " at " << static_cast<double>(worst_at) / 44100.0
+                          << " s; the sine's own largest is " << sine_step;
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The sound engine on synthesized signals: the equalizer band's gain at and
-// away from its centre, the reverb's dry path and the decay of its tail;
-// the offline mix of streams (the file's samples, a seamless loop, the
-// volume, resampling), module music, the chain's order by priority, bad
-// files; the device through SDL's disk and dummy drivers, and no device.
+// away from its centre, the reverb's dry path and the decay of its tail, the
+// output's peak limiter; the offline mix of streams (the file's samples, a
+// seamless loop, the volume, resampling), module music, the chain's order by
+// priority, bad files, the fades as songs start, change and stop; the device
+// through SDL's disk and dummy drivers (its output's fades), and no device.
 #include "platform/Sound_Engine.h"
 #include "platform/Sound_Filters.h"
 #include "tests/unit/Sound_Test_Files.h"
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -28,7 +30,8 @@ constexpr double Fs = Sound_Frequency;
 double Rms(const std::vector<float>& frames, size_t first_frame, int side) {
   double sum = 0.0;
   size_t n = 0;
-  for (size_t i = first_frame; 2 * i + 1 < frames.size(); ++i, ++n) sum += double(frames[2 * i + side]) * frames[2 * i + side];
+  for (size_t i = first_frame; 2 * i + 1 < frames.size(); ++i, ++n)
+    sum += double(frames[2 * i + side]) * frames[2 * i + side];
   return std::sqrt(sum / std::max<size_t>(n, 1));
 }
 
@@ -56,9 +59,9 @@ TEST(Sound_Peaking_Filter, Gives_The_Set_Gain_At_Its_Centre_And_Little_Two_Octav
     double Away;  // Hz, two octaves from the centre
   };
   const Case cases[] = {
-      {"low band boosted", 125, 20, 500},       {"low band cut", 125, -20, 500},
-      {"middle band boosted", 1000, 20, 4000},  {"middle band cut", 1000, -20, 250},
-      {"high band boosted", 8000, 20, 2000},    {"high band cut", 8000, -20, 2000},
+      {"low band boosted", 125, 20, 500},      {"low band cut", 125, -20, 500},
+      {"middle band boosted", 1000, 20, 4000}, {"middle band cut", 1000, -20, 250},
+      {"high band boosted", 8000, 20, 2000},   {"high band cut", 8000, -20, 2000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -199,6 +202,89 @@ TEST(Sound_Reverb_Unit, A_Lower_High_Frequency_Ratio_Darkens_The_Tail) {
   EXPECT_LT(dark, 0.5 * bright) << "bright " << bright << ", dark " << dark;
 }
 
+// ---- the output's peak limiter ----------------------------------------------------------
+
+constexpr float Limit = Sound_Peak_Limiter::Threshold;
+
+// The limiter over `in` in blocks of uneven size, as the engine hands them over.
+std::vector<float> Limited(std::vector<float> in) {
+  Sound_Peak_Limiter limiter;
+  for (size_t done = 0, block = 5; done < in.size() / 2; done += block, block = block * 7 % 1100 + 1)
+    limiter.Process(in.data() + 2 * done, std::min(block, in.size() / 2 - done));
+  return in;
+}
+
+TEST(Sound_Peak_Limiter, Passes_A_Signal_That_Stays_At_Or_Below_Its_Threshold_Bit_For_Bit) {
+  // A sine whose peaks reach the threshold exactly, and noise just below it.
+  std::vector<float> in = Sine_Samples(Sound_Frequency, 441.0, 1.0, Sound_Frequency, 2);
+  for (float& v : in) v = std::clamp(v * Limit, -Limit, Limit);
+  uint32_t seed = 99;
+  for (size_t i = 0; i < 2 * 20000; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    in.push_back((static_cast<float>(seed >> 8) / 16777216.0f * 2.0f - 1.0f) * Limit);
+  }
+  EXPECT_EQ(Limited(in), in);
+}
+
+TEST(Sound_Peak_Limiter, Lets_No_Sample_Past_Its_Threshold_Whatever_Comes_In) {
+  struct Case {
+    const char* Name;
+    std::vector<float> In;
+  };
+  std::vector<float> loud_sine = Sine_Samples(Sound_Frequency, 60.0, 10.0, Sound_Frequency, 2);
+  std::vector<float> spike(2 * 5000, 0.3f);
+  spike[2 * 2500 + 1] = 1000.0f;
+  std::vector<float> square(2 * 20000);
+  for (size_t i = 0; i < square.size(); ++i) square[i] = (i / 400) % 2 ? 4.0f : -4.0f;
+  std::vector<float> extremes = {std::numeric_limits<float>::max(),
+                                 -std::numeric_limits<float>::max(),
+                                 INFINITY,
+                                 0.5f,
+                                 NAN,
+                                 -INFINITY,
+                                 1.0f,
+                                 -1.0f,
+                                 0.2f,
+                                 0.2f};
+  const Case cases[] = {{"a 60 Hz sine at +21 dB", loud_sine},
+                        {"a single spike on the right", spike},
+                        {"a square wave at 4", square},
+                        {"the largest floats, infinities and NaN", extremes}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (float v : Limited(c.In)) {
+      ASSERT_TRUE(std::isfinite(v));
+      ASSERT_LE(std::fabs(v), Limit);
+    }
+  }
+}
+
+TEST(Sound_Peak_Limiter, After_A_Peak_The_Gain_Holds_Then_Comes_Back_Smoothly_To_Exactly_1) {
+  // A steady 0.5 with one frame at 2.0: the output divided by 0.5 is the gain.
+  const size_t frames = 6 * Sound_Frequency;
+  const size_t at = 1000;
+  std::vector<float> in(2 * frames, 0.5f);
+  in[2 * at] = 2.0f;
+  const std::vector<float> out = Limited(in);
+  EXPECT_TRUE(std::equal(out.begin(), out.begin() + 2 * at, in.begin())) << "untouched before the peak";
+  EXPECT_FLOAT_EQ(out[2 * at], Limit) << "the peak brought to the threshold at once";
+  const double low = Limit / 2.0;
+  const auto gain = [&](size_t i) { return out[2 * i] / 0.5; };
+  const size_t hold = static_cast<size_t>(Sound_Peak_Limiter::Hold_Ms * Sound_Frequency / 1000);
+  for (size_t i = at + 1; i <= at + hold; ++i) ASSERT_NEAR(gain(i), low, 1e-6) << "held, frame " << i;
+  // Then back towards 1 by the release: never down, in steps too small to
+  // hear, after one time constant about 1 - 1/e of the way.
+  for (size_t i = at + hold + 1; i < frames; ++i) {
+    ASSERT_GE(gain(i), gain(i - 1)) << i;
+    ASSERT_LT(gain(i) - gain(i - 1), 1e-4) << i;
+  }
+  const size_t one_tau = at + hold + static_cast<size_t>(Sound_Peak_Limiter::Release_Ms * Sound_Frequency / 1000);
+  EXPECT_NEAR((1.0 - gain(one_tau)) / (1.0 - low), std::exp(-1.0), 0.01);
+  // Once back at 1, the signal passes bit for bit again.
+  EXPECT_EQ(out[2 * (frames - 1)], 0.5f);
+  EXPECT_EQ(out[2 * (frames - 1) + 1], 0.5f);
+}
+
 // ---- the engine through the offline mix -------------------------------------------------
 
 class Sound_Offline : public testing::Test {
@@ -239,9 +325,10 @@ TEST_F(Sound_Offline, A_Looping_Stream_Gives_The_Files_Samples_And_Loops_Seamles
   EXPECT_TRUE(Sound_Is_Playing(channel));
   const size_t frames = 3 * length + 1000;
   const std::vector<float> out = Render(frames);
+  // The file's samples, its first frames faded in as the song starts.
   size_t mismatches = 0;
   for (size_t i = 0; i < 2 * frames; ++i)
-    if (out[i] != file[i % (2 * length)]) ++mismatches;
+    if (out[i] != file[i % (2 * length)] * Sound_Fade_In_Gain(i / 2)) ++mismatches;
   EXPECT_EQ(mismatches, 0u);
   // Across the loop point: the last frame, then the first.
   EXPECT_EQ(out[2 * length - 2], file[2 * length - 2]);
@@ -273,8 +360,8 @@ TEST_F(Sound_Offline, A_Mono_Stream_Plays_On_Both_Sides_And_Stops_At_Its_End_Unl
   const std::vector<float> out = Render(5000);
   const std::vector<float> file = Sine_Samples(3000, 440.0, 0.5, Sound_Frequency, 1);
   for (size_t i = 0; i < 3000; ++i) {
-    ASSERT_EQ(out[2 * i], file[i]) << i;
-    ASSERT_EQ(out[2 * i + 1], file[i]) << i;
+    ASSERT_EQ(out[2 * i], file[i] * Sound_Fade_In_Gain(i)) << i;
+    ASSERT_EQ(out[2 * i + 1], file[i] * Sound_Fade_In_Gain(i)) << i;
   }
   EXPECT_TRUE(std::all_of(out.begin() + 6000, out.end(), [](float v) { return v == 0.0f; }));
   EXPECT_FALSE(Sound_Is_Playing(channel));
@@ -418,9 +505,12 @@ TEST_F(Sound_Offline, Effects_Read_Back_What_Was_Set_And_Change_The_Mix) {
   EXPECT_EQ(eq.Center, 1000.0f);
   EXPECT_EQ(eq.Gain, 12.0f);
   ASSERT_TRUE(Sound_Play(channel));
+  // At volume 20: the boosted sine (a peak near 2 at full volume) stays
+  // below the output's limiter, which would otherwise bring it down.
+  Sound_Set_Volume(20);
   const std::vector<float> out = Render(Sound_Frequency);
   const double rms = Rms(out, Sound_Frequency / 2, 0);
-  EXPECT_NEAR(20.0 * std::log10(rms / (0.5 / std::sqrt(2.0))), 12.0, 0.5);
+  EXPECT_NEAR(20.0 * std::log10(rms / (0.2 * 0.5 / std::sqrt(2.0))), 12.0, 0.5);
 
   ASSERT_TRUE(Sound_Set_Reverb(Sound_Reverb(channel), {-3.0f, -10.0f, 800.0f, 0.5f}));
   ASSERT_TRUE(Sound_Get_Reverb(Sound_Reverb(channel), rv));
@@ -442,6 +532,62 @@ TEST_F(Sound_Offline, A_Module_Renders_Its_Notes) {
   EXPECT_GT(peak, 0.05f);
   // The module is no stream.
   EXPECT_EQ(Sound_Open_Stream(path, true), 0u);
+}
+
+// `frames` frames of a cosine of `hz` at `amplitude`, both sides: it starts
+// at its crest, as a song that starts mid-wave.
+std::vector<float> Cosine_Samples(size_t frames, double hz, double amplitude) {
+  std::vector<float> samples(2 * frames);
+  for (size_t i = 0; i < frames; ++i)
+    samples[2 * i] = samples[2 * i + 1] = static_cast<float>(amplitude * std::cos(2 * M_PI * hz * i / Fs));
+  return samples;
+}
+
+// The largest step from one frame to the next, on either side.
+double Largest_Step(const std::vector<float>& out) {
+  double step = std::fabs(out[0]) + std::fabs(out[1]);  // from the silence before
+  for (size_t i = 2; i < out.size(); ++i) step = std::max(step, double{std::fabs(out[i] - out[i - 2])});
+  return step;
+}
+
+// A sine's largest step, plus what two fades crossing at once add: each
+// fade's gain moves at most pi / (2 Sound_Fade_Frames) a frame. A song cut
+// or started mid-wave steps by up to its whole amplitude, 15 times more.
+double Step_Limit(double hz, double amplitude) {
+  return amplitude * (2 * M_PI * hz / Fs + 2 * M_PI / (2.0 * Sound_Fade_Frames));
+}
+
+TEST_F(Sound_Offline, Songs_Fade_In_As_They_Start_And_Out_As_They_Are_Freed_Or_Changed) {
+  const std::string first = Folder.Path + "/first.wav", second = Folder.Path + "/second.wav";
+  ASSERT_TRUE(Write_Float_Wav(first, Cosine_Samples(Sound_Frequency, 441.0, 0.8), 2, Sound_Frequency));
+  ASSERT_TRUE(Write_Float_Wav(second, Cosine_Samples(Sound_Frequency, 300.0, -0.8), 2, Sound_Frequency));
+  std::vector<float> out;
+  const auto render = [&out](size_t frames) {
+    const std::vector<float> more = Render(frames);
+    out.insert(out.end(), more.begin(), more.end());
+  };
+  // The start: from 0, rising to the song's level over the fade.
+  const Sound_Handle a = Sound_Open_Stream(first, true);
+  ASSERT_TRUE(Sound_Play(a));
+  render(4410);
+  EXPECT_EQ(out[0], 0.0f);
+  EXPECT_EQ(out[1], 0.0f);
+  for (size_t i = 1; i < Sound_Fade_Frames; ++i) ASSERT_LT(std::fabs(out[2 * i]), 0.8f * Sound_Fade_In_Gain(i + 1));
+  // A change: the first song fades out while the second fades in.
+  const size_t change = out.size() / 2;
+  ASSERT_TRUE(Sound_Free(a));
+  const Sound_Handle b = Sound_Open_Stream(second, true);
+  ASSERT_TRUE(Sound_Play(b));
+  render(4410);
+  // A stop: the second song's last frames fall to exactly 0, then silence.
+  const size_t stop = out.size() / 2;
+  ASSERT_TRUE(Sound_Free(b));
+  render(1000);
+  EXPECT_NE(out[2 * stop], 0.0f);
+  EXPECT_EQ(out[2 * (stop + Sound_Fade_Frames - 1)], 0.0f) << "the last frame of the fade";
+  EXPECT_TRUE(std::all_of(out.begin() + 2 * (stop + Sound_Fade_Frames - 1), out.end(), [](float v) { return v == 0; }));
+  // No step anywhere larger than the higher sine's own, plus the fades'.
+  EXPECT_LE(Largest_Step(out), Step_Limit(441.0, 0.8)) << "the change at frame " << change << ", the stop at " << stop;
 }
 
 // The DSPs record the order they ran in and what they saw.
@@ -545,8 +691,10 @@ class Scoped_Env {
     setenv(name, value.c_str(), 1);
   }
   ~Scoped_Env() {
-    if (Had) setenv(Name, Old.c_str(), 1);
-    else unsetenv(Name);
+    if (Had)
+      setenv(Name, Old.c_str(), 1);
+    else
+      unsetenv(Name);
   }
 
  private:
@@ -610,6 +758,51 @@ TEST(Sound_Device, Writes_The_Mix_Through_The_Disk_Driver_At_The_Set_Volume) {
   EXPECT_NEAR(peak, 0.4, 0.004);
   EXPECT_NEAR(Rms(written, first, 0), 0.4 / std::sqrt(2.0), 0.004 / std::sqrt(2.0));
   EXPECT_NEAR(Rms(written, first, 1), 0.4 / std::sqrt(2.0), 0.004 / std::sqrt(2.0));
+}
+
+TEST(Sound_Device, The_Output_Fades_Out_As_It_Stops_And_In_As_It_Starts_Again) {
+  Scratch_Folder folder;
+  const std::string output = folder.Path + "/out.raw";
+  Scoped_Env driver("SDL_AUDIODRIVER", "disk");
+  Scoped_Env file("SDL_DISKAUDIOFILE", output);
+  const std::string path = folder.Path + "/cosine.wav";
+  ASSERT_TRUE(Write_Float_Wav(path, Cosine_Samples(Sound_Frequency, 441.0, 0.8), 2, Sound_Frequency));
+  const auto written_at_least = [&output](uintmax_t frames) {
+    return Wait_For(
+        [&] {
+          std::error_code ec;
+          const auto size = std::filesystem::file_size(output, ec);
+          return !ec && size >= frames * 8;
+        },
+        std::chrono::milliseconds(10000));
+  };
+  ASSERT_TRUE(Sound_Device_Open());
+  const Sound_Handle channel = Sound_Open_Stream(path, true);
+  ASSERT_NE(channel, 0u);
+  ASSERT_TRUE(Sound_Play(channel));
+  Sound_Output_Start();
+  EXPECT_TRUE(written_at_least(Sound_Frequency / 5));
+  // Stopped mid-song, started again, and closed while it plays.
+  Sound_Output_Stop();
+  std::error_code ec;
+  const uintmax_t at_stop = std::filesystem::file_size(output, ec) / 8;
+  Sound_Output_Start();
+  EXPECT_TRUE(written_at_least(at_stop + Sound_Frequency / 5));
+  Sound_Device_Close();
+
+  const std::string bytes = Read_All(output);
+  std::vector<float> written(bytes.size() / sizeof(float));
+  std::memcpy(written.data(), bytes.data(), written.size() * sizeof(float));
+  ASSERT_GT(written.size(), 2u * (at_stop + Sound_Frequency / 5));
+  float peak = 0;
+  size_t silent_after_sound = 0;  // frames of silence between two stretches of the song: the stop
+  for (size_t i = 0; i < written.size() / 2; ++i) {
+    peak = std::max(peak, std::fabs(written[2 * i]));
+    if (peak > 0 && written[2 * i] == 0 && written[2 * i + 1] == 0) ++silent_after_sound;
+  }
+  EXPECT_NEAR(peak, 0.8f, 0.001f) << "the song was heard";
+  EXPECT_GT(silent_after_sound, 0u) << "the stop was heard";
+  EXPECT_LE(Largest_Step(written), Step_Limit(441.0, 0.8));
 }
 
 void Counting_Dsp(Sound_Handle, Sound_Handle, void*, uint32_t, void* user) {

@@ -3,13 +3,13 @@
 // run, the user's effects on a new song in their order, and the settings
 // dialog's Sound page. The songs are small WAV files, each holding its own
 // constant level, played through the engine's offline mix.
+#include "glowsaver/sound/Sound_Music.h"
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/settings/Dialog_Controls.h"
 #include "glowsaver/settings/Save_and_Load_Config.h"
 #include "glowsaver/settings/Sound_Page_Unit.h"
 #include "glowsaver/sound/Sound_DspEffects.h"
 #include "glowsaver/sound/Sound_FX.h"
-#include "glowsaver/sound/Sound_Music.h"
 #include "platform/Platform_Display.h"
 #include "platform/Sound_Engine.h"
 
@@ -152,11 +152,13 @@ TEST_F(Music, A_Song_Neither_Loader_Takes_Turns_The_Music_Off_For_The_Run) {
   };
   const Case cases[] = {
       {"missing custom song", [](const std::string& folder) { return folder + "/gone.ogg"; }},
-      {"text file", [](const std::string& folder) {
+      {"text file",
+       [](const std::string& folder) {
          Write_All(folder + "/notes.dmt", "these are not samples\n");
          return folder + "/notes.dmt";
        }},
-      {"empty file", [](const std::string& folder) {
+      {"empty file",
+       [](const std::string& folder) {
          Write_All(folder + "/empty.dmt", "");
          return folder + "/empty.dmt";
        }},
@@ -175,6 +177,31 @@ TEST_F(Music, A_Song_Neither_Loader_Takes_Turns_The_Music_Off_For_The_Run) {
     Play_Song(Theme(2));
     EXPECT_EQ(Heard(), 0) << "no later song plays";
   }
+}
+
+TEST_F(Music, A_Song_Fades_In_From_0_And_At_A_Change_The_Old_Song_Fades_Out_To_0) {
+  Sound_Set_Volume(50);
+  const float old_level = 0.5f * Quantised(0.1f), new_level = 0.5f * Quantised(0.2f);
+  Play_Song(Theme(1));
+  std::vector<float> start(2 * 1000);
+  ASSERT_TRUE(Sound_Render(start.data(), 1000));
+  EXPECT_EQ(start[0], 0.0f) << "the first frame";
+  for (size_t i = 1; i < 1000; ++i) {
+    if (i < Sound_Fade_Frames) {
+      ASSERT_GT(start[2 * i], start[2 * i - 2]) << "rising through the fade, frame " << i;
+    }
+    ASSERT_NEAR(start[2 * i], old_level * Sound_Fade_In_Gain(i), 1e-7) << i;
+  }
+  // The change: what is heard is the old song falling to 0 (its last frame,
+  // Sound_Fade_Frames - 1, at gain 0) plus the new one rising from 0.
+  Play_Song(Theme(2));
+  std::vector<float> change(2 * 1000);
+  ASSERT_TRUE(Sound_Render(change.data(), 1000));
+  for (size_t i = 0; i < 1000; ++i) {
+    const float old_part = i < Sound_Fade_Frames ? old_level * Sound_Fade_In_Gain(Sound_Fade_Frames - 1 - i) : 0.0f;
+    ASSERT_NEAR(change[2 * i], old_part + new_level * Sound_Fade_In_Gain(i), 1e-7) << "frame " << i;
+  }
+  EXPECT_EQ(Sound_Fade_In_Gain(0), 0.0f);
 }
 
 TEST(Sound_Startup, Opens_The_Output_Once_And_Fails_Silently_Without_A_Device) {
@@ -240,6 +267,12 @@ class Music_Effects : public Music {
     EXPECT_TRUE(Sound_Render(out.data(), frames));
     return out;
   }
+  // The song as its effects receive it: its first frames faded in.
+  std::vector<float> Faded_In_Input() const {
+    std::vector<float> faded = Input;
+    for (size_t i = 0; i < faded.size(); ++i) faded[i] *= Sound_Fade_In_Gain(i / 2);
+    return faded;
+  }
 };
 
 TEST_F(Music_Effects, The_Stored_Effects_Run_Rotate_Then_Echo_Then_Flanger_On_A_New_Song) {
@@ -249,7 +282,7 @@ TEST_F(Music_Effects, The_Stored_Effects_Run_Rotate_Then_Echo_Then_Flanger_On_A_
   Start_Fullscreen_Music(Settings_Controls().Launch.Memo_of_Songs_in_Full);
   const auto heard = Render(Frames);
 
-  std::vector<float> expected = Input;
+  std::vector<float> expected = Faded_In_Input();
   Rotate_State rotate;
   Echo_State echo;
   Flanger_State flanger;
@@ -272,7 +305,7 @@ TEST_F(Music_Effects, Attaching_Again_Replaces_The_Running_Instance) {
   EXPECT_NE(DSP_Handle(DSP_Effect::Rotate), first);
   EXPECT_FALSE(Sound_Remove_DSP(All.Music_Channel, first)) << "the first instance is gone";
   const auto heard = Render(Frames);
-  std::vector<float> expected = Input;
+  std::vector<float> expected = Faded_In_Input();
   Rotate_State rotate;
   Reset_Rotate(rotate);
   Rotate_Frames(rotate, expected.data(), Frames);
