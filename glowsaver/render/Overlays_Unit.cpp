@@ -176,7 +176,9 @@ std::string Clock_Line_12h(int hour, int minute, int second) {
 
 std::string Clock_Line_24h(const QTime& time, const QLocale& locale) {
   // The long format with its time zone taken out: hours, minutes, seconds
-  // (and the locale's day-half marker where it has one).
+  // (and the locale's day-half marker where it has one). What only framed
+  // the zone goes with it: brackets left empty ("HH:mm:ss (t)"), a comma
+  // left at an end ("h:mm:ss AP, t").
   const QString long_format = locale.timeFormat(QLocale::LongFormat);
   QString format;
   bool quoted = false;
@@ -184,6 +186,11 @@ std::string Clock_Line_24h(const QTime& time, const QLocale& locale) {
     if (c == QLatin1Char('\'')) quoted = !quoted;
     if (quoted || c != QLatin1Char('t')) format += c;
   }
+  format.remove(QStringLiteral("()"));
+  format.remove(QStringLiteral("[]"));
+  const auto framing = [](QChar c) { return c == QLatin1Char(',') || c.isSpace(); };
+  while (!format.isEmpty() && framing(format.back())) format.chop(1);
+  while (!format.isEmpty() && framing(format.front())) format.remove(0, 1);
   format = format.simplified();
   return (time.hour() < 10 ? " " : "") + locale.toString(time, format).toStdString();
 }
