@@ -73,8 +73,9 @@ inline constexpr size_t Clock_Layout_Cells = 8;
 // The x at which a 24-hour clock line of `cells` characters is drawn when
 // the slides place the clock at x. A locale's longer line (a day-half
 // marker, words between the numbers) grows to the left instead of past the
-// right edge: its right end stays where the layout's line ends, so at its
-// resting place it ends inside the frame at 4:3 and every wider aspect. The
+// right edge: its right end stays where the layout's line ends, a cell
+// inside the frame at its resting place (0.30). The projection's aspect is
+// fixed, so this holds at every window aspect (4:3, 16:9, 21:9 alike). The
 // 12-hour form is placed by its own offset and always fits.
 float Clock_Line_24h_X(float x, size_t cells);
 // The date in the locale's short date format.
