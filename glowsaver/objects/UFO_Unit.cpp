@@ -8,6 +8,7 @@
 
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -58,16 +59,37 @@ void End_Flight() {
   u.UFO_Additive = RandInt(3) == 0;
 }
 
+// The depth state a solid model needs, whatever the layer before it left
+// (the sprite cloud leaves the depth test off, a skin fade GL_LEQUAL):
+// depth tested and written with GL_LESS. Pushed, so the layers after the
+// model find the depth state as they would without it; End_Model_Depth
+// gives it back.
+void Begin_Model_Depth() {
+  Gl.PushAttrib(GL_DEPTH_BUFFER_BIT);
+  Gl.Enable(GL_DEPTH_TEST);
+  Gl.DepthFunc(GL_LESS);
+  Gl.DepthMask(GL_TRUE);
+}
+
+void End_Model_Depth() { Gl.PopAttrib(); }
+
+// How much larger than its lamp a halo is at least (units of the model): at
+// a pulse of 0 the halo would be the lamp's very sphere and the two would
+// fight for depth. A margin far above the depth buffer's step at the gate's
+// distances and far below a pixel; a pulse of 0.01 or more (the pulse moves
+// in steps of 0.02) already makes the halo larger than this.
+constexpr float Halo_Min_Margin = 0.0005f;
+
 // One runway light: a red lamp inside a yellow halo that grows and fades
-// with the pulse.
+// with the pulse. Both fade with the gate.
 void Draw_Light() {
   const auto& s = All;
   const UFO_State& u = UFO();
   if (!u.Light_Quadric) return;  // no quadric could be made
   Gl.Color4f(1, 0, 0, s.JG_Alpha);
   Glu.Sphere(u.Light_Quadric, u.JG_Light_Radius, 16, 16);
-  Gl.Color4f(1, 1, 0, 1 - s.JG_Pulse / 2);
-  Glu.Sphere(u.Light_Quadric, s.JG_Pulse / 20 + u.JG_Light_Radius, 16, 16);
+  Gl.Color4f(1, 1, 0, (1 - s.JG_Pulse / 2) * std::clamp(s.JG_Alpha, 0.0f, 1.0f));
+  Glu.Sphere(u.Light_Quadric, u.JG_Light_Radius + std::max(s.JG_Pulse / 20, Halo_Min_Margin), 16, 16);
 }
 
 }  // namespace
@@ -115,6 +137,7 @@ void Draw_UFO() {
   UFO_State& u = UFO();
   // 1.
   Gl.PushMatrix();
+  Begin_Model_Depth();
   Lighting_On();
   Sphere_Map_On();
   // 2.
@@ -124,6 +147,11 @@ void Draw_UFO() {
   } else {
     Gl.Disable(GL_BLEND);
   }
+  // The saucer's own colour (with the colour material, its ambient and
+  // diffuse colour): white, as the fade of a leaving UFO starts from. Without
+  // it the UFO would wear the colour the layer before it left behind (the
+  // sprite cloud's last sprite, the particles', the tunnel's tint or dimming).
+  Gl.Color4f(1, 1, 1, 1);
   // 3. Leaving: faster and faster away, rising, fading out.
   if (s.UFO_Leaving) {
     u.UFO_Accel += 0.001f;
@@ -152,6 +180,7 @@ void Draw_UFO() {
   // 7.
   Sphere_Map_Off();
   Lighting_Off();
+  End_Model_Depth();
   Gl.PopMatrix();
 }
 
@@ -159,6 +188,7 @@ void Draw_Jump_Gate() {
   const auto& s = All;
   // 1.
   Gl.PushMatrix();
+  Begin_Model_Depth();
   Lighting_On();
   // 2. From just behind the viewer into the tunnel, turning as it goes.
   Gl.Translatef(0, 0, 1 - s.JG_Pos);
@@ -188,5 +218,6 @@ void Draw_Jump_Gate() {
   // 6.
   Lighting_Off();
   Gl.Disable(GL_BLEND);
+  End_Model_Depth();
   Gl.PopMatrix();
 }

@@ -47,8 +47,12 @@ void Build_Jump_Gate_List();
 // Draws the UFO of Current_UFO_Model for this frame and moves it: it recedes
 // to z = -2.5, ever slower, sways with the tunnel phase and spins; while
 // leaving it accelerates away, rises and fades, and the fade's end ends the
-// flight.
+// flight. It sets every state its drawing depends on (colour, blending,
+// lighting, texturing, depth test), whatever the layer before it left, and
+// gives the depth state back as it found it.
 void Draw_UFO();
 // Draws the gate at z = 1 - JG_Pos, turned with its travel, at opacity
-// JG_Alpha, with its runway lights pulsing with JG_Pulse.
+// JG_Alpha, with its runway lights pulsing with JG_Pulse: lamps and halos
+// fade with the gate, and a halo is always a little larger than its lamp.
+// The same state rule as Draw_UFO.
 void Draw_Jump_Gate();

@@ -143,10 +143,12 @@ void Draw_Overlays() {
   if (s.Time_Overlay_Visible) {
     const QLocale locale;
     const QTime now = Overlay_Local_Time().time();
-    if (s.Clock_24h)
-      Draw_Text_Line(Clock_Line_24h(now, locale), 0, s.Time_Text_X, s.Time_Text_Y);
-    else
+    if (s.Clock_24h) {
+      const std::string line = Clock_Line_24h(now, locale);
+      Draw_Text_Line(line, 0, Clock_Line_24h_X(s.Time_Text_X, Overlay_Characters(line).size()), s.Time_Text_Y);
+    } else {
       Draw_Text_Line(Clock_Line_12h(now.hour(), now.minute(), now.second()), 0, s.Time_Text_X - 0.07f, s.Time_Text_Y);
+    }
     if (!s.Date_Hidden) {
       Draw_Text_Line(Date_Line(Overlay_Local_Time().date(), locale), 0, s.Date_Text_X, s.Date_Text_Y);
       Draw_Text_Line(Fps_Line(), 0, s.FPS_Text_X, s.FPS_Text_Y);
@@ -174,7 +176,9 @@ std::string Clock_Line_12h(int hour, int minute, int second) {
 
 std::string Clock_Line_24h(const QTime& time, const QLocale& locale) {
   // The long format with its time zone taken out: hours, minutes, seconds
-  // (and the locale's day-half marker where it has one).
+  // (and the locale's day-half marker where it has one). What only framed
+  // the zone goes with it: brackets left empty ("HH:mm:ss (t)"), a comma
+  // left at an end ("h:mm:ss AP, t").
   const QString long_format = locale.timeFormat(QLocale::LongFormat);
   QString format;
   bool quoted = false;
@@ -182,8 +186,19 @@ std::string Clock_Line_24h(const QTime& time, const QLocale& locale) {
     if (c == QLatin1Char('\'')) quoted = !quoted;
     if (quoted || c != QLatin1Char('t')) format += c;
   }
+  format.remove(QStringLiteral("()"));
+  format.remove(QStringLiteral("[]"));
+  const auto framing = [](QChar c) { return c == QLatin1Char(',') || c.isSpace(); };
+  while (!format.isEmpty() && framing(format.back())) format.chop(1);
+  while (!format.isEmpty() && framing(format.front())) format.remove(0, 1);
   format = format.simplified();
   return (time.hour() < 10 ? " " : "") + locale.toString(time, format).toStdString();
+}
+
+float Clock_Line_24h_X(float x, size_t cells) {
+  if (cells <= Clock_Layout_Cells) return x;
+  const float cell = Font_Cell_Advance * Text_Styles[0].Scale_X;
+  return x - cell * static_cast<float>(cells - Clock_Layout_Cells);
 }
 
 std::string Date_Line(const QDate& date, const QLocale& locale) {

@@ -16,6 +16,7 @@
 #include <QTime>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -66,6 +67,17 @@ std::string Clock_Line_12h(int hour, int minute, int second);
 // The clock line in the 24-hour form: a blank before hours below 10, then
 // the time in the locale's long time format without its time zone.
 std::string Clock_Line_24h(const QTime& time, const QLocale& locale);
+// The cells of the 24-hour clock line the overlay's layout was made for:
+// "HH:MM:SS", or a blank and "H:MM:SS".
+inline constexpr size_t Clock_Layout_Cells = 8;
+// The x at which a 24-hour clock line of `cells` characters is drawn when
+// the slides place the clock at x. A locale's longer line (a day-half
+// marker, words between the numbers) grows to the left instead of past the
+// right edge: its right end stays where the layout's line ends, a cell
+// inside the frame at its resting place (0.30). The projection's aspect is
+// fixed, so this holds at every window aspect (4:3, 16:9, 21:9 alike). The
+// 12-hour form is placed by its own offset and always fits.
+float Clock_Line_24h_X(float x, size_t cells);
 // The date in the locale's short date format.
 std::string Date_Line(const QDate& date, const QLocale& locale);
 // "Current Resolution: W x H x BPP Bpp".

@@ -14,7 +14,8 @@
 // Composed here, with small textures the test makes: the texts after the
 // help panel are blended (the panel leaves blending on for them), and in
 // credits mode the three credit lines are drawn over the scene in place of
-// every other overlay, in a preview too.
+// every other overlay, in a preview too. Every clock and date form is drawn
+// whole and inside the frame at 4:3, 16:9 and 21:9.
 #include <gtest/gtest.h>
 
 #include "Gl_Test_Support.h"
@@ -25,8 +26,10 @@
 #include "glowsaver/host/Random_Unit.h"
 #include "glowsaver/render/Compose_Frame_Unit.h"
 #include "glowsaver/render/Main_OpenGL_Unit.h"
+#include "glowsaver/render/Overlays_Unit.h"
 #include "glowsaver/render/Tunnel_Unit.h"
 #include "glowsaver/scene/TexturesUnit.h"
+#include "platform/Platform_Clock.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_GL.h"
 
@@ -34,12 +37,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -329,6 +334,150 @@ TEST_F(Overlays_Gl, Credit_Lines_Replace_Every_Other_Overlay_In_Any_Run_Mode) {
       EXPECT_GT(Changed(plain, without_credits).size(), Changed(plain, credits).size())
           << "without the credits the overlays show";
     }
+  }
+}
+
+// ---- The clock and the date inside the frame ---------------------------------
+
+// Each clock form (the locale's 24-hour lines: zero-padded, with a day-half
+// marker, with words, the longest of any locale; the 12-hour form) with its
+// date, at 4:3, 16:9 and 21:9, where the slides leave them, drawn with a
+// font strip whose every texel is opaque white, so each line is one solid
+// bar of its cells on black. Measured on the frame: the whole bar is there
+// (nothing cut) and it ends inside the frame, away from its edges.
+class Clock_Fit_Gl : public Gl_Display_Test {
+ protected:
+  static void SetUpTestSuite() { Start_Display(1120, 480); }
+  static void TearDownTestSuite() { Stop_Display(); }
+  void TearDown() override {
+    QLocale::setDefault(QLocale::system());
+    Clock_Use_Real();
+  }
+
+  struct Bar {
+    int Left = 1 << 20, Right = -1;
+    long Count = 0;
+  };
+  // The lit pixels of the frame's lower half (the clock's and date's row)
+  // that are not lit in `except`.
+  static Bar Lit_Bar(const Pixel_Picture& p, const Pixel_Picture* except) {
+    Bar bar;
+    const auto lit = [](const Pixel_Picture& q, int x, int y) {
+      const uint8_t* c =
+          &q.Pixels[static_cast<size_t>(y) * q.Row_Bytes() + static_cast<size_t>(x) * q.Bytes_Per_Pixel()];
+      return std::max({c[0], c[1], c[2]}) > 128;
+    };
+    for (int y = p.Height / 2; y < p.Height; ++y)
+      for (int x = 0; x < p.Width; ++x)
+        if (lit(p, x, y) && !(except && lit(*except, x, y))) {
+          bar.Left = std::min(bar.Left, x), bar.Right = std::max(bar.Right, x);
+          ++bar.Count;
+        }
+    return bar;
+  }
+};
+
+// The cells of a line from its first to its last character with a glyph
+// (other characters take a cell and draw nothing); 0 when none has one.
+size_t Drawn_Cells(const std::string& line) {
+  const std::u32string text = Overlay_Characters(line);
+  size_t first = text.size(), last = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= U'a' && c <= U'z') c = c - U'a' + U'A';  // drawn with the upper-case glyph
+    if (c >= char32_t{Font_First_Code} && c < char32_t{Font_First_Code + Font_Cells})
+      first = std::min(first, i), last = i;
+  }
+  return first < text.size() ? last - first + 1 : 0;
+}
+
+TEST_F(Clock_Fit_Gl, Every_Clock_And_Date_Form_Is_Whole_Inside_The_Frame_At_4_3_16_9_And_21_9) {
+  ASSERT_TRUE(Have_Qt_Display());
+  // The locales with the longest 24-hour line and the longest short date
+  // the font draws whole.
+  const QTime late(21, 55, 55);
+  const QDate day(2001, 1, 1);  // the virtual clock's day
+  QLocale longest_clock = QLocale::c(), longest_date = QLocale::c();
+  const auto longer = [](const std::string& a, const std::string& b) {
+    return Drawn_Cells(a) == Overlay_Characters(a).size() && Drawn_Cells(a) > Drawn_Cells(b);
+  };
+  for (const QLocale& l : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+    if (longer(Clock_Line_24h(late, l), Clock_Line_24h(late, longest_clock))) longest_clock = l;
+    if (longer(Date_Line(day, l), Date_Line(day, longest_date))) longest_date = l;
+  }
+  struct Form {
+    std::string Name;
+    QLocale Locale;
+    bool Clock_24h;
+    int Hour;
+  };
+  const Form forms[] = {
+      {"24-hour, zero-padded, before 10", QLocale::c(), true, 9},
+      {"24-hour, zero-padded", QLocale::c(), true, 21},
+      {"24-hour with a day-half marker, before 10", QLocale(QStringLiteral("en_US")), true, 9},
+      {"24-hour with words", QLocale(QStringLiteral("fr_CA")), true, 21},
+      {"the longest 24-hour line (" + longest_clock.name().toStdString() + ")", longest_clock, true, 21},
+      {"the longest short date (" + longest_date.name().toStdString() + ")", longest_date, true, 21},
+      {"12-hour form, before 10", QLocale::c(), false, 9},
+      {"12-hour form", QLocale::c(), false, 21},
+  };
+  struct Aspect {
+    const char* Name;
+    int Width, Height;
+  };
+  for (const Aspect& aspect : {Aspect{"4:3", 640, 480}, Aspect{"16:9", 854, 480}, Aspect{"21:9", 1120, 480}}) {
+    SCOPED_TRACE(aspect.Name);
+    ASSERT_TRUE(Open_Offscreen_Scene(aspect.Width, aspect.Height));
+    Gl.ClearColor(0, 0, 0, 1);
+    Gl.Enable(GL_DEPTH_TEST);
+    Gl.DepthFunc(GL_LESS);
+    Gl.AlphaFunc(GL_GREATER, 0.9f);
+    std::vector<uint8_t> white(66 * 4 * 4, 255);
+    All.Font_Texture = Create_Texture(66, 4, GL_RGBA, white.data());
+    // A cell of the clock's style in pixels: the projection maps the frame's
+    // half width at the texts' depth to half the frame.
+    const double half_width = std::tan(22.5 * std::numbers::pi / 180) * View_Aspect;
+    const double cell = Font_Cell_Advance * Text_Styles[0].Scale_X / (2 * half_width) * aspect.Width;
+    const int margin = aspect.Width / 200;
+    for (const Form& form : forms) {
+      SCOPED_TRACE(form.Name);
+      QLocale::setDefault(form.Locale);
+      const QTime time(form.Hour, 55, 55);
+      Clock_Use_Virtual(static_cast<uint64_t>(time.msecsSinceStartOfDay()) * 1000);
+      Show_Overlays_Slid_In(true, false);
+      All.FPS_Overlay_Visible = False32;
+      All.Clock_24h = To_Bool32(form.Clock_24h);
+      const auto frame = [] {
+        Gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        Gl.LoadIdentity();
+        Draw_Overlays();
+        Pixel_Picture shot;
+        EXPECT_TRUE(Desktop().Gl_Read_Back_Buffer(All.GL_Window, shot));
+        return shot;
+      };
+      All.Date_Hidden = True32;
+      const Pixel_Picture clock_only = frame();
+      All.Date_Hidden = False32;
+      const Pixel_Picture with_date = frame();
+      const std::string clock_line = form.Clock_24h ? Clock_Line_24h(time, form.Locale)
+                                                    : Clock_Line_12h(time.hour(), time.minute(), time.second());
+      const std::string date_line = Date_Line(day, form.Locale);
+      const struct {
+        const char* What;
+        std::string Line;
+        Bar Drawn;
+      } lines[] = {{"clock", clock_line, Lit_Bar(clock_only, nullptr)},
+                   {"date", date_line, Lit_Bar(with_date, &clock_only)}};
+      for (const auto& line : lines) {
+        SCOPED_TRACE(std::string(line.What) + " \"" + line.Line + "\"");
+        const double want = cell * static_cast<double>(Drawn_Cells(line.Line));
+        ASSERT_GT(line.Drawn.Count, 0) << "not drawn";
+        EXPECT_GE(line.Drawn.Right - line.Drawn.Left + 1, want - 2) << "cut: narrower than its cells";
+        EXPECT_GE(line.Drawn.Left, margin) << "starts at the left edge";
+        EXPECT_LE(line.Drawn.Right, aspect.Width - 1 - margin) << "ends at the right edge";
+      }
+    }
+    Shutdown_GL();
   }
 }
 

@@ -1,7 +1,9 @@
 // The text overlays: the clock line in both forms, the date over locales,
+// every clock and date line inside the frame,
 // the glyph quads of the font strip (corners, texture coordinates, cells
 // without a glyph), and which lines each overlay draws where.
 #include "glowsaver/host/ALL_Variables.h"
+#include "glowsaver/render/Main_OpenGL_Unit.h"
 #include "glowsaver/render/Overlays_Unit.h"
 #include "platform/Platform_GL.h"
 
@@ -9,6 +11,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -91,6 +95,53 @@ TEST(Clock_Line, Locale_Forms_Have_No_Time_Zone_And_A_Lead_Blank_Below_Ten) {
   }
   EXPECT_EQ(Clock_Line_24h(QTime(9, 5, 7), QLocale(QStringLiteral("en_GB"))), " 09:05:07");
   EXPECT_EQ(Date_Line(QDate(2026, 1, 5), QLocale(QStringLiteral("de_DE"))), "05.01.26");
+}
+
+// Every clock line (both forms, every locale, hours below and above 10, the
+// longest minutes and seconds; no empty brackets or comma left where the time
+// zone was) and every short date, where the slides leave
+// them (clock at 0.30, the 12-hour form 0.07 left of it, date at -0.53),
+// lies inside the frame at the texts' depth, a quarter cell from its edges.
+// The projection's aspect is fixed, so this holds at every window aspect.
+TEST(Clock_Line, Every_Clock_And_Date_Line_Of_Every_Locale_Rests_Inside_The_Frame) {
+  const double half_width = std::tan(22.5 * std::numbers::pi / 180) * View_Aspect;
+  const double cell = static_cast<double>(Font_Cell_Advance * Text_Styles[0].Scale_X);
+  const double margin = cell / 4;
+  const auto check = [&](const std::string& what, const std::string& line, double x) {
+    const double right = x + cell * static_cast<double>(Overlay_Characters(line).size());
+    EXPECT_GE(x, -half_width + margin) << what << " \"" << line << "\" starts past the left edge";
+    EXPECT_LE(right, half_width - margin) << what << " \"" << line << "\" ends past the right edge";
+  };
+  const QTime times[] = {QTime(0, 0, 0), QTime(9, 55, 55), QTime(12, 0, 0), QTime(21, 55, 55), QTime(23, 59, 59)};
+  const QDate dates[] = {QDate(2001, 1, 1), QDate(2026, 12, 31), QDate(2030, 9, 28)};
+  const QList<QLocale> locales =
+      QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+  ASSERT_GT(locales.size(), 100);
+  size_t longest = 0;
+  for (const QLocale& locale : locales) {
+    const std::string name = locale.name().toStdString();
+    for (const QTime& t : times) {
+      const std::string line = Clock_Line_24h(t, locale);
+      // Nothing is left of the time zone's frame.
+      EXPECT_EQ(line.find("()"), std::string::npos) << name << " \"" << line << "\"";
+      EXPECT_EQ(line.find("[]"), std::string::npos) << name << " \"" << line << "\"";
+      EXPECT_NE(line.back(), ',') << name << " \"" << line << "\"";
+      const size_t cells = Overlay_Characters(line).size();
+      longest = std::max(longest, cells);
+      check(name + " clock", line, Clock_Line_24h_X(0.30f, cells));
+    }
+    for (const QDate& d : dates) check(name + " date", Date_Line(d, locale), -0.53);
+  }
+  EXPECT_GT(longest, Clock_Layout_Cells + 4) << "no locale with a long clock line was tried";
+  for (int h = 0; h < 24; ++h) check("12-hour clock", Clock_Line_12h(h, 55, 55), 0.30 - 0.07);
+}
+
+TEST(Clock_Line, A_Line_Of_The_Layout_Stays_Where_The_Slides_Put_It_And_A_Longer_One_Grows_Left) {
+  EXPECT_EQ(Clock_Line_24h_X(0.30f, 8), 0.30f);
+  EXPECT_EQ(Clock_Line_24h_X(0.30f, 7), 0.30f);
+  const float cell = Font_Cell_Advance * Text_Styles[0].Scale_X;
+  EXPECT_FLOAT_EQ(Clock_Line_24h_X(0.30f, 11), 0.30f - 3 * cell);
+  EXPECT_FLOAT_EQ(Clock_Line_24h_X(0.62f, 9), 0.62f - cell);  // the same shift while sliding
 }
 
 TEST(Overlay_Texts, Resolution_Line_Reads_As_The_Panel_Shows_It) {
