@@ -142,6 +142,8 @@ std::string TTransfer_Form::Status_Text() const { return StatusBar->currentMessa
 void TTransfer_Form::Set_Init(const std::string& text) {
   Meter_.View().Init = text;
   glLabel_INIT->setText(QString::fromStdString(text));
+  // A long line is cut at the window's edge; its whole text is the hint.
+  glLabel_INIT->setToolTip(QString::fromStdString(text));
 }
 
 void TTransfer_Form::Set_Position(int position) {
@@ -267,9 +269,9 @@ void TForm_of_Get_Update::Timer_LaunchTimer() {
     const Fetch_Result result = Fetch(request->Target, request->Max_Bytes);
     if (!result.Ok) {
       std::fprintf(stderr, "saverdeck: %s: %s\n", request->Target.c_str(), result.Error.c_str());
-      if (result.Limit) ended = "Transfer ended: " + result.Error;
+      if (result.Limit) ended = "Transfer failed: " + result.Error;
       if (result.Limit && static_cast<int64_t>(Clock_Now_Us() / 1000) >= deadline) {
-        ended = "Update ended: " + too_long;
+        ended = "Update ended: it ran longer than the " + Transfer_Time_Words(Limits().Update_Ms) + " allowed";
         break;
       }
     } else if (result.Body.size() >= Update_Min_Bytes) {

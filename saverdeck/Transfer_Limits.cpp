@@ -91,9 +91,8 @@ std::optional<std::string> Transfer_Watch::Check(int64_t now_ms) const {
       if (sample.Ms <= now_ms - Limits_.Window_Ms) before = sample.Count;
     const int64_t in_window = Count_ - before;
     if (in_window * 1000 < Limits_.Min_Speed * Limits_.Window_Ms)
-      return "it arrived too slowly: " + std::to_string(in_window) + " bytes in the last " +
-             Transfer_Time_Words(Limits_.Window_Ms) + ", less than " + std::to_string(Limits_.Min_Speed) +
-             " bytes per second";
+      return "too slow: " + std::to_string(in_window) + " bytes in " + Transfer_Time_Words(Limits_.Window_Ms) +
+             ", under " + std::to_string(Limits_.Min_Speed) + " bytes/s";
   }
   if (now_ms - Start_Ms_ >= Overall_Ms())
     return "it took longer than the " + Transfer_Time_Words(Overall_Ms()) + " allowed for " +

@@ -101,7 +101,7 @@ TEST(Transfer_Limits, A_Transfer_Ends_By_Silence_Speed_Or_Its_Size_With_Its_Reas
        1000000,
        {{29000, 1}, {58000, 2}, {87000, 3}},
        87500,
-       "it arrived too slowly: 3 bytes in the last 1 min, less than 1024 bytes per second"},
+       "too slow: 3 bytes in 1 min, under 1024 bytes/s"},
       {"a slow start inside the first window goes on", 1000000, {{20000, 100}, {40000, 200}}, 50000, ""},
       {"2000 bytes/s, longer than 10240000 bytes allow",
        10240000,
@@ -334,7 +334,7 @@ TEST(Http_Fetch, A_Stalled_Or_Dripping_Body_Ends_With_What_Happened_And_Abort_Sa
     bool Limit, Stopped;
   } cases[] = {
       {"a stalled body: silence", 0, 0, "nothing arrived for 0.3 s", true, false},
-      {"a dripping body: too slow", 50, 0, "it arrived too slowly", true, false},
+      {"a dripping body: too slow", 50, 0, "too slow: ", true, false},
       {"a stalled body stopped by the user", 0, 100, "the transfer was stopped", false, true},
   };
   for (const Case& c : cases) {
