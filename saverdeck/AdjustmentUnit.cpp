@@ -43,8 +43,6 @@ constexpr int Thumb_Width = 200, Thumb_Height = 160;
 constexpr int Order_Pause_Ms = 1500;
 // The second help page opens this long after the first, milliseconds.
 constexpr int Help_Pause_Ms = 300;
-const char* const Empty_Catalogue_Line =
-    "No screensavers are listed yet. Press \"Get Update\" to fetch the catalogue from the server.";
 
 // The picture as an image that takes its pixels over: no copy is made, the
 // image frees them when it goes.
@@ -201,7 +199,8 @@ void TAdjustment_Form::Fill_List() {
   Controls_.Label_Year->setText(
       QString::fromStdString("www.tarvik-screensavers.example   \u00A9 " + Catalogue_.Label_Year));
   // An empty catalogue says how to get one rather than showing nothing.
-  if (Catalogue_.Entries.empty()) Controls_.Memo_Description->setPlainText(QString::fromUtf8(Empty_Catalogue_Line));
+  if (Catalogue_.Entries.empty())
+    Controls_.Memo_Description->setPlainText(QString::fromStdString(Empty_Catalogue_Line()));
 }
 
 void TAdjustment_Form::My_List_ViewClick() {
@@ -253,7 +252,7 @@ void TAdjustment_Form::Page_ControlChange() {
     clock->setGeometry(0, 0, c.Panel_Flash_Clock->width(), c.Panel_Flash_Clock->height());
     clock->show();
     c.DateTimePicker1->setDate(QDate::currentDate());
-    c.Label_VideoCardMemo->setText(QString::fromStdString(Megabytes_Label(Video_Memory_Bytes())));
+    c.Label_VideoCardMemo->setText(QString::fromStdString(Video_Memory_Text(Video_Memory_Bytes())));
     c.Label_Mashine_CPU_speed->setText(QString::number(static_cast<int64_t>(Measure_CPU_MHz())) + " MHz");
     const Memory_Figures memory = Read_Memory_Figures();
     c.Label_RAM_Load->setText(QString::number(memory.Load_Percent) + "%");

@@ -13,7 +13,10 @@
 #include "Unit_Test_Support.h"
 #include "platform/Jpeg_Decoder.h"
 #include "platform/Platform_Files.h"
+#include "platform/Platform_System_Info.h"
+#include "saverdeck/Deck_Controls.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
@@ -166,6 +169,28 @@ TEST(Deck_Pictures, Screenshots_Too_Costly_Or_Damaged_Are_Refused_With_A_Reason)
   std::string why;
   EXPECT_FALSE(Load_Screenshot(path, 200, 160, &why));
   EXPECT_EQ(why.find(path), 0u) << why;
+}
+
+TEST(Deck_Catalogue, The_Manager_Names_Only_What_Is_There) {
+  // The empty list names the update button by its caption as it reads.
+  std::string caption = Get_Update_Caption;
+  std::replace(caption.begin(), caption.end(), '\n', ' ');
+  EXPECT_EQ(caption, "Update Manager from Tarvik Server");
+  EXPECT_NE(Empty_Catalogue_Line().find("Press \"" + caption + "\""), std::string::npos) << Empty_Catalogue_Line();
+  // Video memory is told only where the renderer has some of its own.
+  struct Case {
+    const char* Name;
+    unsigned int Mb;
+    bool Accelerated, Unified;
+    const char* Shown;
+  } cases[] = {
+      {"a card with 256 MiB of its own", 256, true, false, "268 Mb"},
+      {"the software renderer reporting the machine's memory", 24104, false, true, "shared"},
+      {"a graphics unit sharing the machine's memory", 1536, true, true, "shared"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Video_Memory_Text(Mesa_Dedicated_Video_Memory_Bytes(c.Mb, c.Accelerated, c.Unified)), c.Shown) << c.Name;
+  EXPECT_EQ(Video_Memory_Text(0), "shared") << "no answer at all";
 }
 
 TEST(Deck_Catalogue, Sys_Info_Figures_And_The_Order_Address) {
