@@ -325,26 +325,31 @@ TEST(Http_Fetch, A_Stalled_Or_Dripping_Body_Ends_With_What_Happened_And_Abort_Sa
   char name[] = "deck_transfer_test";
   char* argv[] = {name, nullptr};
   QCoreApplication application(argc, argv);
-  const Transfer_Limits limits = Parse_Transfer_Limits("silence_ms=300,window_ms=600,min_speed=1024");
+  // Each case has only the limit it is about (a busy machine may pause the
+  // test process, server and client together, for longer than a short
+  // silence).
   struct Case {
     const char* Name;
     int Drip_Ms;
-    int Abort_After_Ms;  // 0: not aborted
+    const char* Limits;
+    bool Abort;  // the user stops the transfer once its first bytes are in
     const char* Why;
     bool Limit, Stopped;
   } cases[] = {
-      {"a stalled body: silence", 0, 0, "nothing arrived for 0.3 s", true, false},
-      {"a dripping body: too slow", 50, 0, "too slow: ", true, false},
-      {"a stalled body stopped by the user", 0, 100, "the transfer was stopped", false, true},
+      {"a stalled body: silence", 0, "silence_ms=1000", false, "nothing arrived for 1 s", true, false},
+      {"a dripping body: too slow", 50, "window_ms=1000,min_speed=1024", false, "too slow: ", true, false},
+      {"a stalled body stopped by the user", 0, "", true, "the transfer was stopped", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     Trickle_Server server(c.Drip_Ms);
-    Http_Fetcher fetcher(server.Url(), c.Abort_After_Ms ? Transfer_Limits{} : limits);
+    Http_Fetcher fetcher(server.Url(), Parse_Transfer_Limits(c.Limits));
     int64_t received = 0;
     Fetch_Events events;
-    events.Work = [&](int64_t count) { received = count; };
-    if (c.Abort_After_Ms) QTimer::singleShot(c.Abort_After_Ms, [&] { fetcher.Abort(); });
+    events.Work = [&](int64_t count) {
+      received = count;
+      if (c.Abort) fetcher.Abort();
+    };
     const Fetch_Result result = fetcher.Get("/body", 100000, events);
     EXPECT_FALSE(result.Ok);
     EXPECT_EQ(result.Error.find(c.Why), 0u) << result.Error;
@@ -356,7 +361,7 @@ TEST(Http_Fetch, A_Stalled_Or_Dripping_Body_Ends_With_What_Happened_And_Abort_Sa
   }
   // Past the deadline of an update, a request fails before it is sent.
   Trickle_Server server(0);
-  Http_Fetcher fetcher(server.Url(), limits);
+  Http_Fetcher fetcher(server.Url());
   fetcher.Set_Deadline(0, "the update took too long");
   const Fetch_Result late = fetcher.Get("/body", 100000, {});
   EXPECT_EQ(late.Error, "the update took too long");
