@@ -2,6 +2,15 @@
 
 #include <turbojpeg.h>
 
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
+#include <cstddef>
+#include <cstdio>
+
+#include <algorithm>
+#include <climits>
+#include <csetjmp>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -18,14 +27,161 @@ void Set_Error(std::string* error, const std::string& text) {
 bool Picture_Buffer_Matches(const Pixel_Picture& p) {
   if (p.Width < 0 || p.Height < 0) return false;
   if (p.Bits_Per_Pixel != 24 && p.Bits_Per_Pixel != 32) return false;
-  return p.Pixels.size() == static_cast<size_t>(p.Width) * static_cast<size_t>(p.Height) *
-                                static_cast<size_t>(p.Bytes_Per_Pixel());
+  return p.Pixels.size() ==
+         static_cast<size_t>(p.Width) * static_cast<size_t>(p.Height) * static_cast<size_t>(p.Bytes_Per_Pixel());
 }
 
-} // namespace
+// ---- the scaled decoder, on libjpeg's own interface (its scale_num /
+// scale_denom and its memory limit have no TurboJPEG equivalent here).
 
-std::optional<Pixel_Picture> Decode_Jpeg(std::span<const uint8_t> bytes, std::string* error,
-                                         int32_t bits_per_pixel) {
+// A progressive file with more scans than this is refused: a crafted one
+// could otherwise make decoding endless (TurboJPEG's limit too).
+constexpr int Jpeg_Max_Scans = 500;
+
+struct Jpeg_Errors {
+  jpeg_error_mgr Public;  // first: libjpeg sees only this part
+  std::jmp_buf Jump;
+  char Message[JMSG_LENGTH_MAX];
+};
+
+// libjpeg's state for one file. The phases below each catch the library's
+// errors with setjmp; their locals are all trivially destructible, so the
+// jump skips no destructor.
+struct Jpeg_Reader {
+  jpeg_decompress_struct Info{};
+  Jpeg_Errors Errors{};
+  jpeg_progress_mgr Progress{};
+  bool Created = false;
+  Jpeg_Reader() = default;
+  Jpeg_Reader(const Jpeg_Reader&) = delete;
+  Jpeg_Reader& operator=(const Jpeg_Reader&) = delete;
+  ~Jpeg_Reader() {
+    if (Created) jpeg_destroy_decompress(&Info);
+  }
+};
+
+[[noreturn]] void Jpeg_Error_Exit(j_common_ptr info) {
+  auto* errors = reinterpret_cast<Jpeg_Errors*>(info->err);
+  info->err->format_message(info, errors->Message);
+  std::longjmp(errors->Jump, 1);
+}
+
+// A warning (premature end of data, a damaged marker) ends the decoding as
+// an error: a half-grey picture is no picture. Trace messages are dropped.
+void Jpeg_Emit_Message(j_common_ptr info, int level) {
+  if (level < 0) Jpeg_Error_Exit(info);
+}
+
+void Jpeg_Count_Scans(j_common_ptr info) {
+  auto* d = reinterpret_cast<j_decompress_ptr>(info);
+  if (!info->is_decompressor || d->input_scan_number <= Jpeg_Max_Scans) return;
+  auto* errors = reinterpret_cast<Jpeg_Errors*>(info->err);
+  std::snprintf(errors->Message, sizeof errors->Message, "more than %d scans", Jpeg_Max_Scans);
+  std::longjmp(errors->Jump, 1);
+}
+
+bool Jpeg_Read_Header(Jpeg_Reader& r, std::span<const uint8_t> bytes, uint64_t max_work_bytes) {
+  r.Info.err = jpeg_std_error(&r.Errors.Public);
+  r.Errors.Public.error_exit = Jpeg_Error_Exit;
+  r.Errors.Public.emit_message = Jpeg_Emit_Message;
+  if (setjmp(r.Errors.Jump)) return false;
+  jpeg_create_decompress(&r.Info);
+  r.Created = true;
+  // Past this, the library asks for a backing store, which it does not
+  // have: the decoding fails instead of growing.
+  r.Info.mem->max_memory_to_use = static_cast<long>(std::min<uint64_t>(max_work_bytes, LONG_MAX));
+  r.Progress.progress_monitor = Jpeg_Count_Scans;
+  r.Info.progress = &r.Progress;
+  jpeg_mem_src(&r.Info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&r.Info, TRUE);
+  return true;
+}
+
+bool Jpeg_Set_Scale(Jpeg_Reader& r, int32_t eighths) {
+  if (setjmp(r.Errors.Jump)) return false;
+  r.Info.scale_num = static_cast<unsigned int>(eighths);
+  r.Info.scale_denom = 8;
+  r.Info.out_color_space = JCS_EXT_BGR;
+  jpeg_calc_output_dimensions(&r.Info);
+  return true;
+}
+
+bool Jpeg_Start(Jpeg_Reader& r) {
+  if (setjmp(r.Errors.Jump)) return false;
+  jpeg_start_decompress(&r.Info);
+  return true;
+}
+
+// The rows straight into `out` (output_height rows of row_bytes bytes).
+bool Jpeg_Read_Rows(Jpeg_Reader& r, uint8_t* out, size_t row_bytes) {
+  if (setjmp(r.Errors.Jump)) return false;
+  while (r.Info.output_scanline < r.Info.output_height) {
+    JSAMPROW row = out + static_cast<size_t>(r.Info.output_scanline) * row_bytes;
+    if (jpeg_read_scanlines(&r.Info, &row, 1) != 1) {
+      std::snprintf(r.Errors.Message, sizeof r.Errors.Message, "the picture data ends early");
+      return false;
+    }
+  }
+  jpeg_finish_decompress(&r.Info);
+  return true;
+}
+
+}  // namespace
+
+int32_t Jpeg_Scale_Eighths(int32_t width, int32_t height, int32_t fit_width, int32_t fit_height) {
+  // libjpeg's scaled size is the full size times eighths / 8, rounded up.
+  auto scaled = [](int64_t size, int32_t eighths) { return (size * eighths + 7) / 8; };
+  for (int32_t eighths = 1; eighths < 8; ++eighths)
+    if (scaled(width, eighths) >= fit_width && scaled(height, eighths) >= fit_height) return eighths;
+  return 8;
+}
+
+std::optional<Pixel_Picture> Decode_Jpeg_Scaled(std::span<const uint8_t> bytes, int32_t fit_width, int32_t fit_height,
+                                                std::string* error, const Jpeg_Scaled_Limits& limits) {
+  if (bytes.empty()) {
+    Set_Error(error, "JPEG: no data");
+    return std::nullopt;
+  }
+  Jpeg_Reader reader;
+  if (!Jpeg_Read_Header(reader, bytes, limits.Max_Work_Bytes)) {
+    Set_Error(error, std::string("JPEG: not a readable JPEG header: ") + reader.Errors.Message);
+    return std::nullopt;
+  }
+  const uint64_t width = reader.Info.image_width, height = reader.Info.image_height;
+  if (width == 0 || height == 0 || width * height > Jpeg_Max_Pixels) {
+    Set_Error(error,
+              "JPEG: picture size " + std::to_string(width) + " x " + std::to_string(height) + " is out of range");
+    return std::nullopt;
+  }
+  const int32_t eighths =
+      Jpeg_Scale_Eighths(static_cast<int32_t>(width), static_cast<int32_t>(height), fit_width, fit_height);
+  if (!Jpeg_Set_Scale(reader, eighths)) {
+    Set_Error(error, std::string("JPEG: cannot be decoded: ") + reader.Errors.Message);
+    return std::nullopt;
+  }
+  const uint64_t out_width = reader.Info.output_width, out_height = reader.Info.output_height;
+  if (out_width * out_height > limits.Max_Pixels) {
+    Set_Error(error, "JPEG: a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                         " is too large to show even at " + std::to_string(eighths) + "/8 of its size");
+    return std::nullopt;
+  }
+  if (!Jpeg_Start(reader)) {
+    Set_Error(error, std::string("JPEG: cannot be decoded: ") + reader.Errors.Message);
+    return std::nullopt;
+  }
+  Pixel_Picture picture;
+  picture.Width = static_cast<int32_t>(out_width);
+  picture.Height = static_cast<int32_t>(out_height);
+  picture.Bits_Per_Pixel = 24;
+  picture.Pixels.resize(static_cast<size_t>(out_width * out_height * 3));
+  if (!Jpeg_Read_Rows(reader, picture.Pixels.data(), static_cast<size_t>(picture.Row_Bytes()))) {
+    Set_Error(error, std::string("JPEG: damaged picture data: ") + reader.Errors.Message);
+    return std::nullopt;
+  }
+  return picture;
+}
+
+std::optional<Pixel_Picture> Decode_Jpeg(std::span<const uint8_t> bytes, std::string* error, int32_t bits_per_pixel) {
   if (bits_per_pixel != 24 && bits_per_pixel != 32) {
     Set_Error(error, "JPEG: unsupported pixel format of " + std::to_string(bits_per_pixel) + " bits");
     return std::nullopt;
@@ -48,8 +204,8 @@ std::optional<Pixel_Picture> Decode_Jpeg(std::span<const uint8_t> bytes, std::st
   }
   const uint64_t pixel_bytes = static_cast<uint64_t>(bits_per_pixel / 8);
   if (width <= 0 || height <= 0 || static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > Jpeg_Max_Pixels) {
-    Set_Error(error, "JPEG: picture size " + std::to_string(width) + " x " + std::to_string(height) +
-                         " is out of range");
+    Set_Error(error,
+              "JPEG: picture size " + std::to_string(width) + " x " + std::to_string(height) + " is out of range");
     return std::nullopt;
   }
   Pixel_Picture picture;

@@ -8,8 +8,12 @@
 // or one that claims a picture larger than Jpeg_Max_Pixels gives no
 // picture and a readable reason.
 //
-// Called by the asset loader, the settings dialog's preview skin and the
-// custom-folder conversion, on the GUI thread. Keeps no state of its own, so
+// Decode_Jpeg_Scaled decodes a picture only as large as it is shown: the
+// library scales it down while decoding (in eighths: 1/8, 2/8 .. 8/8), so a
+// file that claims a huge picture costs the memory of the small one.
+//
+// Called by the asset loader, the settings dialog's preview skin, the
+// custom-folder conversion and the manager's screenshots, on the GUI thread. Keeps no state of its own, so
 // it is safe from any thread.
 #pragma once
 
@@ -32,6 +36,28 @@ inline constexpr uint64_t Jpeg_Max_Pixels = (256ull << 20) / 3;
 // any failure, with the reason in *error when given.
 std::optional<Pixel_Picture> Decode_Jpeg(std::span<const uint8_t> bytes, std::string* error = nullptr,
                                          int32_t bits_per_pixel = 24);
+
+// What a scaled decode may cost: the decoded picture's pixels, and the
+// decoder's own working memory in bytes (a progressive file keeps every
+// coefficient of the full-size picture while it decodes).
+struct Jpeg_Scaled_Limits {
+  uint64_t Max_Pixels = 16ull << 20;
+  uint64_t Max_Work_Bytes = 64ull << 20;
+};
+
+// Decodes a JPEG file at the smallest of the library's scales (eighths of the
+// full size) at which the picture still covers fit_width x fit_height, so it
+// can be shown at that size without losing detail: never more than twice the
+// shown size on a side, unless the picture is smaller than that already (it
+// is never enlarged). 24 bits per pixel (blue, green, red). std::nullopt with
+// the reason in *error for any damaged file, for one whose scaled picture
+// would exceed limits.Max_Pixels, and for one whose decoding needs more
+// working memory than limits.Max_Work_Bytes.
+std::optional<Pixel_Picture> Decode_Jpeg_Scaled(std::span<const uint8_t> bytes, int32_t fit_width, int32_t fit_height,
+                                                std::string* error = nullptr, const Jpeg_Scaled_Limits& limits = {});
+// The eighths (1 .. 8) Decode_Jpeg_Scaled decodes a width x height picture
+// at to cover fit_width x fit_height.
+int32_t Jpeg_Scale_Eighths(int32_t width, int32_t height, int32_t fit_width, int32_t fit_height);
 
 // The width and height a JPEG file's header claims, without decoding it.
 // False when the bytes do not start with a readable JPEG header.

@@ -51,8 +51,11 @@ uint64_t Meminfo_Kb(std::string_view meminfo, std::string_view name) {
   return 0;
 }
 
-// GLX_MESA_query_renderer's attribute for the video memory in MB.
+// GLX_MESA_query_renderer's attributes: hardware acceleration, the video
+// memory in MB, and whether that memory is the machine's own.
+constexpr int Glx_Renderer_Accelerated_Mesa = 0x8186;
 constexpr int Glx_Renderer_Video_Memory_Mesa = 0x8187;
+constexpr int Glx_Renderer_Unified_Memory_Architecture_Mesa = 0x8188;
 // NVX_gpu_memory_info: dedicated video memory in kB.
 constexpr GLenum Gpu_Memory_Info_Dedicated_Nvx = 0x9047;
 // ATI_meminfo: free texture memory in kB (four values, the first is the total free).
@@ -115,8 +118,13 @@ Memory_Figures Read_Memory_Figures() {
 uint64_t Gl_Video_Memory_Bytes(const std::function<void*(const char*)>& lookup) {
   using Query_Renderer = int (*)(int, unsigned int*);
   if (auto query = reinterpret_cast<Query_Renderer>(lookup ? lookup("glXQueryCurrentRendererIntegerMESA") : nullptr)) {
-    unsigned int mb = 0;
-    if (query(Glx_Renderer_Video_Memory_Mesa, &mb) && mb > 0) return static_cast<uint64_t>(mb) * 1024 * 1024;
+    unsigned int mb = 0, accelerated = 0, unified = 0;
+    if (query(Glx_Renderer_Video_Memory_Mesa, &mb) && mb > 0) {
+      // An attribute the driver does not answer counts against dedicated memory.
+      const bool told_accelerated = query(Glx_Renderer_Accelerated_Mesa, &accelerated);
+      const bool told_unified = query(Glx_Renderer_Unified_Memory_Architecture_Mesa, &unified);
+      return Mesa_Dedicated_Video_Memory_Bytes(mb, told_accelerated && accelerated != 0, !told_unified || unified != 0);
+    }
   }
   const char* extensions = reinterpret_cast<const char*>(Gl.GetString(GL_EXTENSIONS));
   GLint kb[4] = {0, 0, 0, 0};
@@ -125,4 +133,14 @@ uint64_t Gl_Video_Memory_Bytes(const std::function<void*(const char*)>& lookup) 
   else if (Has_Extension(extensions, "GL_ATI_meminfo"))
     Gl.GetIntegerv(Texture_Free_Memory_Ati, kb);
   return kb[0] > 0 ? static_cast<uint64_t>(kb[0]) * 1024 : 0;
+}
+
+uint64_t Mesa_Dedicated_Video_Memory_Bytes(unsigned int video_mb, bool accelerated, bool unified_memory) {
+  if (!accelerated || unified_memory) return 0;
+  return static_cast<uint64_t>(video_mb) * 1024 * 1024;
+}
+
+std::string Video_Memory_Text(uint64_t dedicated_bytes) {
+  const uint64_t mb = dedicated_bytes / 1000000;
+  return mb > 0 ? std::to_string(mb) + " Mb" : "shared";
 }

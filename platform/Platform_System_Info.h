@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 // The processor clock in MHz: the time-stamp counter counted over 500 ms of
@@ -25,8 +26,17 @@ struct Memory_Figures {
 // (MemAvailable of /proc/meminfo where the kernel states it).
 Memory_Figures Read_Memory_Figures();
 
-// The video memory of the current GL context's renderer in bytes, from the
-// renderer's own memory query (GLX_MESA_query_renderer, or the NVX or ATI
-// memory-info extensions); 0 when none answers. `lookup` is the context's
-// address lookup by name.
+// The dedicated video memory of the current GL context's renderer in bytes,
+// from the renderer's own memory query (GLX_MESA_query_renderer, or the NVX
+// or ATI memory-info extensions); 0 when none answers and when the renderer
+// has no memory of its own: a software renderer, or a graphics unit that
+// shares the machine's memory (Mesa then reports a share of the machine's
+// memory, or all of it). `lookup` is the context's address lookup by name.
 uint64_t Gl_Video_Memory_Bytes(const std::function<void*(const char*)>& lookup);
+// What GLX_MESA_query_renderer's answers mean: `video_mb` of dedicated
+// memory, or 0 when the renderer is not accelerated or its memory is the
+// machine's own (unified).
+uint64_t Mesa_Dedicated_Video_Memory_Bytes(unsigned int video_mb, bool accelerated, bool unified_memory);
+// The figure the system pages show: "268 Mb" (whole millions of bytes) for
+// dedicated memory, "shared" when there is none to tell.
+std::string Video_Memory_Text(uint64_t dedicated_bytes);

@@ -43,12 +43,15 @@ constexpr int Thumb_Width = 200, Thumb_Height = 160;
 constexpr int Order_Pause_Ms = 1500;
 // The second help page opens this long after the first, milliseconds.
 constexpr int Help_Pause_Ms = 300;
-const char* const Empty_Catalogue_Line =
-    "No screensavers are listed yet. Press \"Get Update\" to fetch the catalogue from the server.";
 
-QImage Image_Of(const Pixel_Picture& picture) {
+// The picture as an image that takes its pixels over: no copy is made, the
+// image frees them when it goes.
+QImage Image_Of(Pixel_Picture&& picture) {
   const QImage::Format format = picture.Bits_Per_Pixel == 32 ? QImage::Format_ARGB32 : QImage::Format_BGR888;
-  return QImage(picture.Pixels.data(), picture.Width, picture.Height, picture.Row_Bytes(), format).copy();
+  auto* owned = new Pixel_Picture(std::move(picture));
+  return QImage(
+      owned->Pixels.data(), owned->Width, owned->Height, owned->Row_Bytes(), format,
+      [](void* held) { delete static_cast<Pixel_Picture*>(held); }, owned);
 }
 
 // What stands in for a screenshot that cannot be read: a dark screen with a
@@ -181,7 +184,8 @@ void TAdjustment_Form::Fill_List() {
     const int r = 1 + static_cast<int>(random() % 3);
     std::string why;
     QImage thumbnail;
-    if (auto picture = Load_Screenshot(Screenshot_File(Folders_.Screens_Path, entry.Head, r), &why)) {
+    if (auto picture =
+            Load_Screenshot(Screenshot_File(Folders_.Screens_Path, entry.Head, r), Thumb_Width, Thumb_Height, &why)) {
       thumbnail = Image_Of(Shrink_Bitmap(Thumb_Width, Thumb_Height, *picture));
     } else {
       std::fprintf(stderr, "saverdeck: entry %d (%s) has no thumbnail: %s\n", entry.Number, entry.Head.c_str(),
@@ -195,7 +199,8 @@ void TAdjustment_Form::Fill_List() {
   Controls_.Label_Year->setText(
       QString::fromStdString("www.tarvik-screensavers.example   \u00A9 " + Catalogue_.Label_Year));
   // An empty catalogue says how to get one rather than showing nothing.
-  if (Catalogue_.Entries.empty()) Controls_.Memo_Description->setPlainText(QString::fromUtf8(Empty_Catalogue_Line));
+  if (Catalogue_.Entries.empty())
+    Controls_.Memo_Description->setPlainText(QString::fromStdString(Empty_Catalogue_Line()));
 }
 
 void TAdjustment_Form::My_List_ViewClick() {
@@ -217,8 +222,11 @@ void TAdjustment_Form::RadioButtonClick(int k) {
   const Catalogue_Entry* entry = Selected();
   if (!entry) return;
   std::string why;
-  if (auto picture = Load_Screenshot(Screenshot_File(Folders_.Screens_Path, entry->Head, k), &why)) {
-    Main_TVOut_Image = Image_Of(*picture);
+  // The picture shown before goes first, so the two are never held at once.
+  Main_TVOut_Image = QImage();
+  if (auto picture = Load_Screenshot(Screenshot_File(Folders_.Screens_Path, entry->Head, k), TVOut_Size.Width,
+                                     TVOut_Size.Height, &why)) {
+    Main_TVOut_Image = Image_Of(std::move(*picture));
   } else {
     std::fprintf(stderr, "saverdeck: entry %d (%s) has no screenshot %d: %s\n", entry->Number, entry->Head.c_str(), k,
                  why.c_str());
@@ -244,7 +252,7 @@ void TAdjustment_Form::Page_ControlChange() {
     clock->setGeometry(0, 0, c.Panel_Flash_Clock->width(), c.Panel_Flash_Clock->height());
     clock->show();
     c.DateTimePicker1->setDate(QDate::currentDate());
-    c.Label_VideoCardMemo->setText(QString::fromStdString(Megabytes_Label(Video_Memory_Bytes())));
+    c.Label_VideoCardMemo->setText(QString::fromStdString(Video_Memory_Text(Video_Memory_Bytes())));
     c.Label_Mashine_CPU_speed->setText(QString::number(static_cast<int64_t>(Measure_CPU_MHz())) + " MHz");
     const Memory_Figures memory = Read_Memory_Figures();
     c.Label_RAM_Load->setText(QString::number(memory.Load_Percent) + "%");

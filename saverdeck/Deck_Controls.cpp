@@ -13,6 +13,14 @@
 #include <QVBoxLayout>
 
 const char* const TVOut_Hint = " In FULL Screen use Key  -\" F1 \"- for operative Help ! ";
+const char* const Get_Update_Caption = "Update Manager\nfrom Tarvik Server";
+
+std::string Empty_Catalogue_Line() {
+  std::string caption = Get_Update_Caption;
+  for (char& c : caption)
+    if (c == '\n') c = ' ';
+  return "No screensavers are listed yet. Press \"" + caption + "\" to fetch the catalogue from the server.";
+}
 
 namespace {
 
@@ -198,8 +206,7 @@ Deck_Controls Build_Deck_Controls(QWidget* form, const Skin_Places& places, QCol
   c.Panel_Controls = new QWidget(form);
   c.Panel_Controls->setGeometry(places.Panel_Controls.Left, places.Panel_Controls.Top, Panel_Controls_Size.Width,
                                 Panel_Controls_Size.Height);
-  c.BitBtn_Get_Update =
-      Button(c.Panel_Controls, "Update Manager\nfrom Tarvik Server", Button_Hint, QRect(24, 0, 217, 40));
+  c.BitBtn_Get_Update = Button(c.Panel_Controls, Get_Update_Caption, Button_Hint, QRect(24, 0, 217, 40));
   c.Help_BitBtn = Button(c.Panel_Controls, "Help", Button_Hint, QRect(24, 45, 104, 30));
   c.Close_BitBtn = Button(c.Panel_Controls, "CLOSE", Close_Hint, QRect(137, 45, 104, 30));
   return c;

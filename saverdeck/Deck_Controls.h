@@ -12,6 +12,8 @@
 
 #include <QColor>
 
+#include <string>
+
 class Gradient_Group_Box;
 class QDateEdit;
 class QLabel;
@@ -75,3 +77,8 @@ Deck_Controls Build_Deck_Controls(QWidget* form, const Skin_Places& places, QCol
 
 // The hint of the TV-out panel (it holds two double quotes).
 extern const char* const TVOut_Hint;
+// The update button's caption, two lines.
+extern const char* const Get_Update_Caption;
+// What the description says while the catalogue lists nothing: it names the
+// update button by its caption as the button reads (on one line).
+std::string Empty_Catalogue_Line();

@@ -5,11 +5,15 @@
 
 #include <cstddef>
 
-std::optional<Pixel_Picture> Load_Screenshot(const std::string& path, std::string* why) {
+std::optional<Pixel_Picture> Load_Screenshot(const std::string& path, int32_t fit_width, int32_t fit_height,
+                                             std::string* why) {
   const auto bytes = Read_File_Capped(path, Screenshot_Max_Bytes, why);
   if (!bytes) return std::nullopt;
   std::string error;
-  auto picture = Decode_Jpeg(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()), &error);
+  Jpeg_Scaled_Limits limits;
+  limits.Max_Pixels = Screenshot_Max_Pixels;
+  auto picture = Decode_Jpeg_Scaled(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()),
+                                    fit_width, fit_height, &error, limits);
   if (!picture && why) *why = path + ": " + error;
   return picture;
 }

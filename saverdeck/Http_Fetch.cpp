@@ -1,18 +1,29 @@
 #include "saverdeck/Http_Fetch.h"
 
+#include "platform/Platform_Clock.h"
+
 #include <QEventLoop>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
 std::string Size_Words(int64_t bytes) { return std::to_string(bytes) + " bytes"; }
 
+int64_t Now_Ms() { return static_cast<int64_t>(Clock_Now_Us() / 1000); }
+
+// The limits are looked at this often at most, milliseconds.
+constexpr int64_t Watch_Period_Ms = 250;
+
 }  // namespace
 
-Http_Fetcher::Http_Fetcher(const std::string& server) : Server_(server) {
+Http_Fetcher::Http_Fetcher(const std::string& server, const Transfer_Limits& limits)
+    : Server_(server), Limits_(limits) {
   while (!Server_.empty() && Server_.back() == '/') Server_.pop_back();
   // No cookies are kept between requests, no proxy is asked.
   Manager_.setCookieJar(nullptr);
@@ -22,7 +33,15 @@ Http_Fetcher::Http_Fetcher(const std::string& server) : Server_(server) {
 Http_Fetcher::~Http_Fetcher() { Abort(); }
 
 void Http_Fetcher::Abort() {
-  if (Reply_) Reply_->abort();
+  if (!Reply_) return;
+  Stop_Asked_ = true;
+  // Ended from the event loop, not from inside whatever signal asked.
+  QMetaObject::invokeMethod(Reply_, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
+void Http_Fetcher::Set_Deadline(int64_t clock_ms, const std::string& why) {
+  Deadline_Ms_ = clock_ms;
+  Deadline_Why_ = why;
 }
 
 Fetch_Result Http_Fetcher::Get(const std::string& target, size_t max_bytes, const Fetch_Events& events,
@@ -39,16 +58,24 @@ Fetch_Result Http_Fetcher::Get(const std::string& target, size_t max_bytes, cons
   request.setHeader(QNetworkRequest::UserAgentHeader, "Mozilla/3.0 (compatible; saverdeck)");
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-  request.setTransferTimeout(Fetch_Silence_Ms);
   auto status = [&](const std::string& text) {
     if (events.Status) events.Status(text);
   };
+  if (Deadline_Ms_ && Now_Ms() >= *Deadline_Ms_) {
+    result.Error = Deadline_Why_;
+    result.Limit = true;
+    status("Failed: " + result.Error);
+    return result;
+  }
   status("Connecting to " + url.authority().toStdString() + "...");
 
   QNetworkReply* reply = Manager_.get(request);
   Reply_ = reply;
+  Stop_Asked_ = false;
   std::string refused;  // why the client ended the request itself
+  bool limit = false;   // a time limit is that reason
   bool began = false;
+  Transfer_Watch watch(Limits_, Now_Ms(), static_cast<int64_t>(std::min<uint64_t>(max_bytes, INT64_MAX)));
   auto fail_with = [&](std::string why) {
     if (refused.empty()) refused = std::move(why);
     // Ended from the event loop, not from inside the reply's own signal.
@@ -66,6 +93,7 @@ Fetch_Result Http_Fetcher::Get(const std::string& target, size_t max_bytes, cons
                 " this file may have");
       return;
     }
+    watch.Announced(total);
     if (events.Work_Begin) events.Work_Begin(total);
   });
   auto take = [&] {
@@ -78,6 +106,7 @@ Fetch_Result Http_Fetcher::Get(const std::string& target, size_t max_bytes, cons
       return;
     }
     result.Received += piece.size();
+    watch.Bytes(result.Received, Now_Ms());
     if (sink) {
       std::string why;
       if (!sink(piece.constData(), static_cast<size_t>(piece.size()), &why)) {
@@ -90,9 +119,29 @@ Fetch_Result Http_Fetcher::Get(const std::string& target, size_t max_bytes, cons
     if (events.Work) events.Work(result.Received);
   };
   QObject::connect(reply, &QNetworkReply::readyRead, take);
+  // The time limits, looked at while the request runs, whether bytes
+  // arrive or not.
+  QTimer limits_timer;
+  const int64_t period = std::clamp<int64_t>(std::min(Limits_.Silence_Ms, Limits_.Window_Ms) / 4, 10, Watch_Period_Ms);
+  limits_timer.setInterval(static_cast<int>(period));
+  QObject::connect(&limits_timer, &QTimer::timeout, [&] {
+    if (reply->isFinished() || !refused.empty()) return;
+    const int64_t now = Now_Ms();
+    if (Deadline_Ms_ && now >= *Deadline_Ms_) {
+      limit = true;
+      return fail_with(Deadline_Why_);
+    }
+    if (const std::optional<std::string> why = watch.Check(now)) {
+      limit = true;
+      return fail_with(*why);
+    }
+    if (events.Tick) events.Tick();
+  });
+  limits_timer.start();
   QEventLoop wait;
   QObject::connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
   if (!reply->isFinished()) wait.exec(QEventLoop::AllEvents);
+  limits_timer.stop();
   if (reply->error() == QNetworkReply::NoError) take();
   // A body shorter than announced broke off, whatever the connection said.
   const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -103,10 +152,10 @@ Fetch_Result Http_Fetcher::Get(const std::string& target, size_t max_bytes, cons
   const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (!refused.empty()) {
     result.Error = refused;
-  } else if (reply->error() == QNetworkReply::OperationCanceledError) {
+    result.Limit = limit;
+  } else if (Stop_Asked_) {
     result.Error = "the transfer was stopped";
-  } else if (reply->error() == QNetworkReply::TimeoutError) {
-    result.Error = "nothing arrived for " + std::to_string(Fetch_Silence_Ms / 1000) + " s";
+    result.Stopped = true;
   } else if (code != 0 && code != 200) {
     result.Error = "the server answered " + std::to_string(code) + " " +
                    reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toStdString();
@@ -118,6 +167,7 @@ Fetch_Result Http_Fetcher::Get(const std::string& target, size_t max_bytes, cons
   if (!result.Ok) result.Body.clear();
   status(result.Ok ? "Done: " + Size_Words(result.Received) + " received." : "Failed: " + result.Error);
   Reply_ = nullptr;
+  Stop_Asked_ = false;
   reply->deleteLater();
   return result;
 }

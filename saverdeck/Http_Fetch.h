@@ -5,16 +5,22 @@
 // A request fails, with a readable reason, on a connection error, on any
 // status but 200 (redirects are not followed: nothing outside the server's
 // paths is asked for), when the body breaks off, when nothing arrives for
-// 30 s, and when the announced or received body is larger than the
-// request's limit. Only a complete body counts: an error response's body and
-// a broken-off one are never handed on as a result. GUI thread.
+// the time limits of Transfer_Limits (silence, too slow, too long for its
+// size, the end of the update it belongs to), and when the announced or
+// received body is larger than the request's limit; each with its own
+// reason, so a transfer that timed out never reads as one the user
+// stopped. Only a complete body counts: an error response's body and a
+// broken-off one are never handed on as a result. GUI thread.
 #pragma once
+
+#include "saverdeck/Transfer_Limits.h"
 
 #include <QNetworkAccessManager>
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QNetworkReply;
@@ -24,6 +30,7 @@ struct Fetch_Events {
   std::function<void(const std::string&)> Status;  // the client's state in words
   std::function<void(int64_t)> Work_Begin;         // the body starts: the announced size, 0 for none
   std::function<void(int64_t)> Work;               // bytes of the body received so far
+  std::function<void()> Tick;                      // a few times a second while the request runs
 };
 
 struct Fetch_Result {
@@ -31,27 +38,34 @@ struct Fetch_Result {
   std::string Error;  // why it failed
   std::string Body;   // the whole body, unless a sink took it
   int64_t Received = 0;
+  bool Stopped = false;  // Abort ended it
+  bool Limit = false;    // a time limit ended it
 };
-
-// Silence this long (no byte received) fails a request, milliseconds.
-inline constexpr int Fetch_Silence_Ms = 30000;
 
 class Http_Fetcher {
  public:
   // `server`: "http://host[:port]" or "https://host[:port]".
-  explicit Http_Fetcher(const std::string& server);
+  explicit Http_Fetcher(const std::string& server, const Transfer_Limits& limits = Read_Transfer_Limits());
   ~Http_Fetcher();
   // GETs `target` (a path beginning with "/"). The body is collected in
   // the result, or handed piece by piece to `sink` when given (false from
   // the sink fails the request with `sink_error`).
   Fetch_Result Get(const std::string& target, size_t max_bytes, const Fetch_Events& events,
                    const std::function<bool(const char*, size_t, std::string*)>& sink = {});
-  // Ends the running request; its Get returns as failed.
+  // Ends the running request; its Get returns as failed ("the transfer
+  // was stopped").
   void Abort();
   bool Busy() const { return Reply_ != nullptr; }
+  // Requests still running at `clock_ms` (Clock_Now_Us / 1000) end then,
+  // with `why`; later requests fail at once.
+  void Set_Deadline(int64_t clock_ms, const std::string& why);
 
  private:
   std::string Server_;
+  Transfer_Limits Limits_;
+  std::optional<int64_t> Deadline_Ms_;
+  std::string Deadline_Why_;
+  bool Stop_Asked_ = false;
   QNetworkAccessManager Manager_;
   QNetworkReply* Reply_ = nullptr;
 };

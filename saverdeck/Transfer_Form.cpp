@@ -79,7 +79,13 @@ TTransfer_Form::TTransfer_Form(QWidget* owner, const std::string& server, const 
                                const std::string& header, bool percent)
     : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       Meter_(percent, Decimal_Separator()),
-      IdHTTP1(server) {
+      Limits_([] {
+        std::vector<std::string> refused;
+        const Transfer_Limits limits = Read_Transfer_Limits(&refused);
+        for (const std::string& line : refused) std::fprintf(stderr, "saverdeck: %s\n", line.c_str());
+        return limits;
+      }()),
+      IdHTTP1(server, Limits_) {
   setWindowTitle(QString());
   setModal(true);
   setFixedSize(Form_Width, Form_Height);
@@ -136,6 +142,8 @@ std::string TTransfer_Form::Status_Text() const { return StatusBar->currentMessa
 void TTransfer_Form::Set_Init(const std::string& text) {
   Meter_.View().Init = text;
   glLabel_INIT->setText(QString::fromStdString(text));
+  // A long line is cut at the window's edge; its whole text is the hint.
+  glLabel_INIT->setToolTip(QString::fromStdString(text));
 }
 
 void TTransfer_Form::Set_Position(int position) {
@@ -167,21 +175,42 @@ Fetch_Result TTransfer_Form::Fetch(const std::string& target, size_t max_bytes,
                                    const std::function<bool(const char*, size_t, std::string*)>& sink) {
   Fetch_Events events;
   events.Status = [this](const std::string& text) { StatusBar->showMessage(QString::fromStdString(text)); };
+  Began_ = false;
+  Count_ = 0;
   events.Work_Begin = [this](int64_t total) {
+    Began_ = true;
     Meter_.Work_Begin(total, Seconds_Now());
     Show_Meter();
     QApplication::processEvents();
   };
   events.Work = [this](int64_t count) {
+    Count_ = count;
     Meter_.Work(count, Seconds_Now());
     Show_Meter();
   };
+  // While nothing arrives the speed still falls as time passes.
+  events.Tick = [this] {
+    if (!Began_) return;
+    Meter_.Work(Count_, Seconds_Now());
+    Show_Meter();
+  };
+  // A running transfer can be halted from its first moment.
+  if (BitBtn_HALT->isHidden() && !Halted_) {
+    BitBtn_HALT->show();
+    BitBtn_HALT->setFocus();
+  }
   return IdHTTP1.Get(target, max_bytes, events, sink);
 }
 
 void TTransfer_Form::Procedure_Ended() {
   Running_ = false;
+  BitBtn_HALT->hide();
   if (Close_Requested_ || Halted_) done(QDialog::Rejected);
+}
+
+void TTransfer_Form::Close_Asked() {
+  Close_Requested_ = true;
+  IdHTTP1.Abort();
 }
 
 void TTransfer_Form::BitBtn_HALTClick() {
@@ -199,7 +228,7 @@ void TTransfer_Form::showEvent(QShowEvent* event) {
 
 void TTransfer_Form::closeEvent(QCloseEvent* event) {
   if (Running_) {
-    Close_Requested_ = true;
+    Close_Asked();
     event->ignore();
     return;
   }
@@ -208,7 +237,7 @@ void TTransfer_Form::closeEvent(QCloseEvent* event) {
 
 void TTransfer_Form::reject() {
   if (Running_) {
-    Close_Requested_ = true;
+    Close_Asked();
     return;
   }
   QDialog::reject();
@@ -227,13 +256,24 @@ TForm_of_Get_Update::TForm_of_Get_Update(QWidget* owner, const std::string& serv
 
 void TForm_of_Get_Update::Timer_LaunchTimer() {
   Update_Plan plan(Folders_, [](const std::string& path) { return File_Exists(path); });
-  while (!Halted()) {
+  // A whole update has a time limit of its own, however its requests go.
+  const int64_t deadline = static_cast<int64_t>(Clock_Now_Us() / 1000) + Limits().Update_Ms;
+  const std::string too_long =
+      "the update took longer than the " + Transfer_Time_Words(Limits().Update_Ms) + " allowed for it";
+  Set_Deadline(deadline, too_long);
+  std::string ended;  // what a time limit ended, to be shown when the update is over
+  while (!Stop_Requested()) {
     const std::optional<Update_Request> request = plan.Next();
     if (!request) break;
     Set_Init(Waiting_Text);
     const Fetch_Result result = Fetch(request->Target, request->Max_Bytes);
     if (!result.Ok) {
       std::fprintf(stderr, "saverdeck: %s: %s\n", request->Target.c_str(), result.Error.c_str());
+      if (result.Limit) ended = "Transfer failed: " + result.Error;
+      if (result.Limit && static_cast<int64_t>(Clock_Now_Us() / 1000) >= deadline) {
+        ended = "Update ended: it ran longer than the " + Transfer_Time_Words(Limits().Update_Ms) + " allowed";
+        break;
+      }
     } else if (result.Body.size() >= Update_Min_Bytes) {
       // Saved whole or not at all: a file that is there is taken for complete.
       std::string why;
@@ -250,6 +290,14 @@ void TForm_of_Get_Update::Timer_LaunchTimer() {
   }
   for (const std::string& line : plan.Refused()) std::fprintf(stderr, "saverdeck: %s\n", line.c_str());
   if (!Halted() && Refresh_) Refresh_();
+  // A transfer ended by a time limit is said, and the window stays until
+  // the user closes it; otherwise it closes by itself.
+  if (!ended.empty() && !Stop_Requested()) {
+    std::fprintf(stderr, "saverdeck: %s\n", ended.c_str());
+    Set_Init(ended);
+    Procedure_Ended();
+    return;
+  }
   Procedure_Ended();
   if (isVisible()) accept();
 }

@@ -6,9 +6,13 @@
 // TForm_of_Get_Update fetches the catalogue and the entries' missing files
 // (Catalogue_Update decides which); TForm_of_File_Downloader fetches the
 // selected entry's installer into a folder of the user's own and starts it.
-// Each begins 100 ms after it is shown. HALT (and SIGTERM or SIGINT) stops
-// the transfer and ends the manager; a close asked for while a transfer runs
-// takes effect when it has ended. Made and shown modally by the main window; GUI thread.
+// Each begins 100 ms after it is shown. HALT shows as soon as a transfer
+// runs; it (and SIGTERM or SIGINT) stops the transfer and ends the manager.
+// The close box and Esc stop a running transfer and close the window once
+// its procedure has ended. A transfer that stalls, drips or takes too long
+// ends by the limits of Transfer_Limits, and so does a whole update; the
+// window then stays open saying what happened. Made and shown modally by
+// the main window; GUI thread.
 #pragma once
 
 #include "saverdeck/Deck_Catalogue.h"
@@ -47,6 +51,12 @@ class TTransfer_Form : public QDialog {
   void Set_Position(int position);
   // The procedure has ended: a close asked for meanwhile takes effect.
   void Procedure_Ended();
+  // True once HALT, a signal, the close box or Esc asked the procedure to stop.
+  bool Stop_Requested() const { return Halted_ || Close_Requested_; }
+  // The limits of this window's transfers (read once, from the environment).
+  const Transfer_Limits& Limits() const { return Limits_; }
+  // The update's end: no request runs past `clock_ms` (Clock_Now_Us / 1000).
+  void Set_Deadline(int64_t clock_ms, const std::string& why) { IdHTTP1.Set_Deadline(clock_ms, why); }
 
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -58,7 +68,11 @@ class TTransfer_Form : public QDialog {
  private:
   void Show_Meter();
   void BitBtn_HALTClick();
+  // The close box or Esc: a running transfer is stopped, the window closes
+  // when the procedure has ended.
+  void Close_Asked();
 
+  Transfer_Limits Limits_;
   Http_Fetcher IdHTTP1;
   QTimer Timer_Launch;
   QTimer Termination_Watch_;
@@ -74,6 +88,8 @@ class TTransfer_Form : public QDialog {
   bool Close_Requested_ = false;
   bool Halted_ = false;
   bool Started_ = false;
+  bool Began_ = false;  // the running request's body has begun
+  int64_t Count_ = 0;   // bytes of it received
 };
 
 // The catalogue update. `refresh` makes the main window read the catalogue

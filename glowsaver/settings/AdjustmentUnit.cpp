@@ -603,7 +603,8 @@ void TAdjustment_Form::Page_ControlChange() {
     About_First_Visit = false;
     const Memory_Figures memory = Read_Memory_Figures();
     Label_Mashine_CPU_speed->setText(QString::number(static_cast<int>(Cpu_Speed_MHz())) + " MHz");
-    Label_VideoCardMemo->setText(QString::number(static_cast<int>(Video_Memory_MB())) + " Mb");
+    Label_VideoCardMemo->setText(
+        QString::fromStdString(Video_Memory_Text(static_cast<uint64_t>(Video_Memory_MB()) * 1000000)));
     Label_RAM_Load->setText(QString::number(memory.Load_Percent) + "%");
     Label_RAM_Total->setText(QString::number(memory.Total_Bytes / 1000000) + " Mb");
   }

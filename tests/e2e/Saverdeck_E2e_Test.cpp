@@ -7,12 +7,14 @@
 // catalogue leave the window usable; damaged resources end the run with a
 // message. The preview plays its movie inside a window made by the test and
 // ends within a second of that window going; a preview without a usable host
-// ends at once with a message and exit code 2.
+// ends at once with a message and exit code 2. A catalogue of 255 entries
+// whose screenshots each claim 9400 x 9400 pixels keeps the manager small.
 #include <gtest/gtest.h>
 
 // After GoogleTest: Xlib's macros (None, Bool) would break its headers.
 #include <X11/Xlib.h>
 
+#include "Flat_Jpeg.h"
 #include "Saverdeck_Fixture.h"
 
 #include <cmath>
@@ -119,6 +121,78 @@ TEST_F(Saverdeck, The_Catalogue_List_Shows_An_Entry_Its_Channels_Its_Order_Page_
     Send_Key(Server, "Escape");
     ASSERT_TRUE(deck->Wait_Exit(End_Ms)) << Output(*deck);
     EXPECT_EQ(deck->Exit_Code(), 0) << Output(*deck);
+}
+
+TEST_F(Saverdeck, Huge_Screenshots_Of_A_Full_Catalogue_Keep_The_Manager_Under_200_MB) {
+    // 255 entries with three screenshots each, every one claiming 9400 x
+    // 9400 pixels (265 MB decoded at full size) while under 2 MB on disk:
+    // hard links to one file per channel, of its own colour.
+    constexpr long long Limit_Kb = 200 * 1024;
+    const uint32_t colours[3] = {0xC02810, 0x20B040, 0x2040D0};
+    const fs::path screens = Data() / "screens", txt = Data() / "txt";
+    fs::create_directories(screens);
+    fs::create_directories(txt);
+    for (int k = 1; k <= 3; ++k) {
+        const uint32_t rgb = colours[k - 1];
+        std::ofstream(fs::path(Home.Path()) / ("huge-" + std::to_string(k) + ".jpg"), std::ios::binary)
+            << Flat_Jpeg(9400, 9400, uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 5);
+    }
+    std::string catalogue = "[max_of_files]\nmax_num=255\n[headers]\n";
+    for (int i = 1; i <= 255; ++i) {
+        const std::string head = "huge-" + std::to_string(i);
+        catalogue += "head_" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "=" + head + "\n";
+        std::ofstream(txt / (head + ".txt")) << "Entry " << i << "\n";
+        for (int k = 1; k <= 3; ++k)
+            fs::create_hard_link(fs::path(Home.Path()) / ("huge-" + std::to_string(k) + ".jpg"),
+                                 screens / (head + "-" + std::to_string(k) + ".jpg"));
+    }
+    std::ofstream(Data() / "global.xml") << catalogue;
+    ASSERT_LT(fs::file_size(fs::path(Home.Path()) / "huge-1.jpg"), 2u << 20);
+
+    auto deck = Start({});
+    auto over = [&] {
+        deck->Running();  // looks at the process's high-water mark
+        return deck->Peak_Memory_Kb() > Limit_Kb;
+    };
+    // The window shows once the list has a thumbnail of every entry.
+    Window window;
+    Window_Rect where;
+    ASSERT_TRUE(Wait_Until(
+        [&] {
+            if (over()) return true;
+            auto found = Find_Windows_By_Name(X, "Tarvik RovoduRazoze ZIZEZIV", true);
+            if (found.empty()) return !deck->Running();
+            window = found.front();
+            where = Window_Geometry(X, window);
+            return where.Width == 789 && where.Height == 554;
+        },
+        120000))
+        << Output(*deck);
+    ASSERT_FALSE(over()) << "filling the list: " << deck->Peak_Memory_Kb() << " kB\n" << Output(*deck);
+    ASSERT_TRUE(deck->Running()) << Output(*deck);
+
+    // Entries and their channels, each shown in its own colour on the TV-out panel.
+    auto shows = [&](uint32_t rgb) {
+        const uint32_t shown = Grab(where, TV_Left + TV_Width / 2, TV_Top + TV_Height / 2, 1, 1).Pixel(0, 0);
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((shown >> shift) & 255) - int((rgb >> shift) & 255)) > 24) return false;
+        return true;
+    };
+    for (Spot entry : {First_Item, List_Middle}) {
+        if (entry.X == First_Item.X && entry.Y == First_Item.Y)
+            Select_First_Entry(where);
+        else
+            Click(where, entry);
+        EXPECT_TRUE(Wait_Until([&] { return over() || shows(colours[0]); }, Show_Ms)) << Output(*deck);
+        for (int k : {2, 3}) {
+            Click(where, k == 2 ? Channel_2 : Channel_3);
+            EXPECT_TRUE(Wait_Until([&] { return over() || shows(colours[k - 1]); }, Show_Ms)) << "channel " << k;
+        }
+        EXPECT_FALSE(over()) << deck->Peak_Memory_Kb() << " kB\n" << Output(*deck);
+    }
+    std::printf("peak resident memory: %lld kB\n", deck->Peak_Memory_Kb());
+    deck->Signal(SIGTERM);
+    ASSERT_TRUE(deck->Wait_Exit(End_Ms)) << Output(*deck);
 }
 
 TEST_F(Saverdeck, Missing_Entry_Files_And_A_Missing_Catalogue_Leave_The_Window_Usable) {

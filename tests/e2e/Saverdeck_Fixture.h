@@ -98,6 +98,8 @@ protected:
     std::string Catalogue_Server;
     // More sections of the key store (the saver's install folder).
     std::string Extra_Keys;
+    // More environment for the manager (the transfer limits of a test).
+    std::map<std::string, std::string> Extra_Env;
     // Where the recording URL handler writes the addresses it was given.
     fs::path Opened() const { return fs::path(Home.Path()) / "opened.txt"; }
 
@@ -124,7 +126,7 @@ protected:
         const char* path = std::getenv("PATH");
         for (const char* folder : {"config", "data", "cache", "runtime"}) fs::create_directories(home / folder);
         fs::permissions(home / "runtime", fs::perms::owner_all);
-        const std::map<std::string, std::string> env = {
+        std::map<std::string, std::string> env = {
             {"DISPLAY", Server.Display_Name()},
             {"XDG_CONFIG_HOME", (home / "config").string()},
             {"XDG_DATA_HOME", (home / "data").string()},
@@ -136,6 +138,7 @@ protected:
             {"DESKTOP_SESSION", ""},
             {"BROWSER", ""},
         };
+        for (const auto& [name, value] : Extra_Env) env[name] = value;
         return std::make_unique<Child_Process>(program, args, env);
     }
 

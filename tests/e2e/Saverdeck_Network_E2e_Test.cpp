@@ -7,13 +7,16 @@
 // bytes or with a wrong digest; a hostile catalogue writes nothing outside
 // the data folders and asks for nothing outside the server's paths; on the
 // demonstration server, "Get Update" and "Download selected" bring a skin
-// pack into the saver's Plugins folder.
+// pack into the saver's Plugins folder. Against a server whose bodies stall
+// or drip, HALT and the close box work at once, and the update ends with a
+// message saying which limit ended it.
 #include <gtest/gtest.h>
 
 // After GoogleTest: Xlib's macros (None, Bool) would break its headers.
 #include <X11/Xlib.h>
 
 #include "Saverdeck_Fixture.h"
+#include "Trickle_Server.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -361,6 +364,108 @@ TEST_F(Saverdeck_Network, Get_Update_Then_Download_Brings_A_Skin_Pack_To_The_Sav
         EXPECT_EQ(Read(saver / "Plugins" / pack), Read(fs::path(Tree_Folder()) / "Plugins" / pack)) << pack;
     Send_Key(Server, "Escape");
     ASSERT_TRUE(deck->Wait_Exit(End_Ms)) << Output(*deck);
+}
+
+// Asks `window` to close as a window manager's close box does
+// (WM_DELETE_WINDOW).
+void Close_Box(Display* x, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, window, False, NoEventMask, &event);
+    XSync(x, False);
+}
+
+class Saverdeck_Stalls : public Saverdeck_Network {
+protected:
+    // Presses "Get Update" and waits until the server has the catalogue's
+    // request and the transfer window, which stays while the body stalls, shows.
+    std::optional<Window> Update_Against(Trickle_Server& server, Child_Process& deck, const Window_Rect& where) {
+        // (A move to where the pointer already is would never end.)
+        Move_Mouse(Server, where.X + 10, where.Y + 200);
+        Click(where, Get_Update_Button);
+        std::optional<Window> transfer;
+        if (!Wait_Until([&] { return !server.Targets().empty() || !deck.Running(); }, Show_Ms)) return {};
+        Wait_Until([&] { return (transfer = Transfer_Window()).has_value() || !deck.Running(); }, Show_Ms);
+        return transfer;
+    }
+};
+
+TEST_F(Saverdeck_Stalls, HALT_And_The_Close_Box_Work_While_A_Body_Stalls) {
+    // The default limits: nothing but the user ends the stall here.
+    for (const bool halt : {true, false}) {
+        SCOPED_TRACE(halt ? "HALT" : "the close box");
+        Trickle_Server server(100000, 0);
+        Window_Rect where;
+        auto deck = Start_Against(server.Url(), where);
+        ASSERT_TRUE(deck);
+        const std::optional<Window> transfer = Update_Against(server, *deck, where);
+        ASSERT_TRUE(transfer) << Output(*deck);
+        const Window_Rect box = Window_Geometry(X, *transfer);
+        if (halt) {
+            // The dark button over the window's light face.
+            EXPECT_TRUE(Wait_Until([&] { return Grab(box, 356, 114, 83, 20).Mean_Brightness() < 120; }, Show_Ms))
+                << "HALT shows while the body stalls";
+            Move_Mouse(Server, box.X + 397, box.Y + 124);
+            Click_Mouse(Server, 1);
+            ASSERT_TRUE(deck->Wait_Exit(End_Ms)) << "HALT ends the manager\n" << Output(*deck);
+            EXPECT_EQ(deck->Exit_Code(), 0) << Output(*deck);
+        } else {
+            Close_Box(X, *transfer);
+            EXPECT_TRUE(Wait_Until([&] { return server.Hung_Up() == 1; }, End_Ms)) << "the transfer is stopped";
+            EXPECT_TRUE(deck->Wait_Stderr_Contains("global.xml: the transfer was stopped", End_Ms)) << Output(*deck);
+            EXPECT_TRUE(Wait_Until([&] { return !Transfer_Window().has_value(); }, End_Ms)) << "the window closes";
+            EXPECT_TRUE(deck->Running()) << "the manager goes on\n" << Output(*deck);
+            EXPECT_EQ(server.Targets(), std::vector<std::string>{Server_Folder + "global.xml"})
+                << "nothing more is asked for";
+        }
+    }
+}
+
+TEST_F(Saverdeck_Stalls, A_Stalled_Or_Dripping_Update_Ends_With_The_Limit_That_Ended_It) {
+    struct Case {
+        const char* Name;
+        int Drip_Ms;
+        const char* Limits;
+        const char* Said;  // on stderr for the catalogue's request
+        size_t Requests;   // the description of the default entry follows, unless the whole update ended
+    } cases[] = {
+        {"silence", 0, "silence_ms=1500", "global.xml: nothing arrived for 1.5 s", 2},
+        {"a drip of a byte every 300 ms", 300, "window_ms=1500,min_speed=1024",
+         "global.xml: too slow: ", 2},
+        {"the whole update's limit", 0, "update_ms=2500",
+         "global.xml: the update took longer than the 2.5 s allowed for it", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Trickle_Server server(100000, c.Drip_Ms);
+        Extra_Env["SAVERDECK_TRANSFER_LIMITS"] = c.Limits;
+        Window_Rect where;
+        auto deck = Start_Against(server.Url(), where);
+        ASSERT_TRUE(deck);
+        const std::optional<Window> transfer = Update_Against(server, *deck, where);
+        ASSERT_TRUE(transfer) << Output(*deck);
+        EXPECT_TRUE(deck->Wait_Stderr_Contains(c.Said, Transfer_Ms)) << Output(*deck);
+        EXPECT_TRUE(Wait_Until([&] { return server.Hung_Up() == static_cast<int>(c.Requests); }, Transfer_Ms))
+            << Output(*deck);
+        // Once the update is over, the window stays and says what ended it.
+        EXPECT_TRUE(deck->Wait_Stderr_Contains(c.Requests == 1 ? "Update ended: " : "Transfer failed: ", Transfer_Ms))
+            << Output(*deck);
+        EXPECT_TRUE(Transfer_Window().has_value()) << Output(*deck);
+        EXPECT_EQ(deck->Stderr().find("the transfer was stopped"), std::string::npos)
+            << "a limit is not the user's stop\n"
+            << Output(*deck);
+        EXPECT_EQ(server.Targets().size(), c.Requests);
+        Close_Box(X, *transfer);
+        EXPECT_TRUE(Wait_Until([&] { return !Transfer_Window().has_value(); }, End_Ms)) << Output(*deck);
+        EXPECT_TRUE(deck->Running()) << Output(*deck);
+        deck->Signal(SIGTERM);
+        ASSERT_TRUE(deck->Wait_Exit(End_Ms)) << Output(*deck);
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -97,11 +98,16 @@ TEST_F(GL_Utilities_Gl, Sphere_Map_Off_Keeps_The_Mode_For_The_Next_On) {
   }
 }
 
-TEST_F(GL_Utilities_Gl, The_Renderer_Tells_Its_Video_Memory) {
-  // Mesa answers GLX_MESA_query_renderer for its software renderer too.
+TEST_F(GL_Utilities_Gl, The_Renderer_Tells_Only_Dedicated_Video_Memory) {
+  // Mesa's software renderer answers GLX_MESA_query_renderer with the
+  // machine's whole memory, which is not video memory of its own.
+  const char* renderer = reinterpret_cast<const char*>(Gl.GetString(GL_RENDERER));
+  ASSERT_NE(renderer, nullptr);
   const float mb = Video_Memory_MB();
-  std::printf("video memory: %.0f MB\n", mb);
-  EXPECT_GT(mb, 0.0f);
+  std::printf("renderer %s, dedicated video memory: %.0f MB\n", renderer, mb);
+  if (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe")) {
+    EXPECT_EQ(mb, 0.0f);
+  }
 }
 
 }  // namespace

@@ -9,8 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include "../e2e/Flat_Jpeg.h"
 #include "Unit_Test_Support.h"
+#include "platform/Jpeg_Decoder.h"
+#include "platform/Platform_Files.h"
+#include "platform/Platform_System_Info.h"
+#include "saverdeck/Deck_Controls.h"
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -92,6 +99,98 @@ TEST(Deck_Pictures, Shrink_Bitmap_Stretches_Large_Pictures_And_Keeps_Small_Ones)
   small.Width = 300;
   small.Height = 50;
   EXPECT_EQ(Shrink_Bitmap(200, 160, small).Height, 160);
+}
+
+std::span<const uint8_t> Bytes_Of(const std::string& text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+TEST(Deck_Pictures, Screenshots_Are_Decoded_Only_As_Large_As_They_Are_Shown) {
+  struct Case {
+    const char* Name;
+    int Width, Height;  // of the file
+    int Fit_Width, Fit_Height;
+    int Decoded_Width, Decoded_Height;
+  } cases[] = {
+      {"a 9400 x 9400 picture on the TV-out panel: an eighth", 9400, 9400, 285, 240, 1175, 1175},
+      {"a 1600 x 1200 thumbnail: a quarter, still covering 200 x 160", 1600, 1200, 200, 160, 400, 300},
+      {"1200 x 900 on the panel: three eighths, rounded up", 1200, 900, 285, 240, 450, 338},
+      {"a picture of the shown size stays as it is", 285, 240, 285, 240, 285, 240},
+      {"a small picture is not enlarged", 150, 100, 200, 160, 150, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string jpeg = Flat_Jpeg(c.Width, c.Height, 200, 40, 90);
+    std::string error;
+    const auto picture = Decode_Jpeg_Scaled(Bytes_Of(jpeg), c.Fit_Width, c.Fit_Height, &error);
+    ASSERT_TRUE(picture) << error;
+    EXPECT_EQ(picture->Width, c.Decoded_Width);
+    EXPECT_EQ(picture->Height, c.Decoded_Height);
+    EXPECT_EQ(picture->Bits_Per_Pixel, 24);
+    ASSERT_EQ(picture->Pixels.size(), size_t(c.Decoded_Width) * c.Decoded_Height * 3);
+    // The colour survives the scaling (blue, green, red; a JPEG's tolerance).
+    const size_t middle = (size_t(c.Decoded_Height / 2) * c.Decoded_Width + c.Decoded_Width / 2) * 3;
+    EXPECT_NEAR(picture->Pixels[middle], 90, 12);
+    EXPECT_NEAR(picture->Pixels[middle + 1], 40, 12);
+    EXPECT_NEAR(picture->Pixels[middle + 2], 200, 12);
+  }
+}
+
+TEST(Deck_Pictures, Screenshots_Too_Costly_Or_Damaged_Are_Refused_With_A_Reason) {
+  const std::string huge = Flat_Jpeg(9400, 9400, 10, 10, 10);
+  const std::string progressive = Flat_Jpeg(2000, 2000, 10, 10, 10, 50, true);
+  Jpeg_Scaled_Limits few_pixels;
+  few_pixels.Max_Pixels = 1000000;
+  Jpeg_Scaled_Limits little_memory;
+  little_memory.Max_Work_Bytes = 1u << 20;
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    Jpeg_Scaled_Limits Limits;
+    const char* Why;  // empty: decoded
+  } cases[] = {
+      {"even an eighth is past the pixel cap", huge, few_pixels, "too large to show"},
+      {"a progressive file needing more working memory than allowed", progressive, little_memory, "JPEG"},
+      {"the same file within the default limits", progressive, {}, ""},
+      {"a file cut off half-way", huge.substr(0, huge.size() / 2), {}, "damaged picture data"},
+      {"no JPEG at all", "not a picture", {}, "not a readable JPEG header"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string error;
+    const auto picture = Decode_Jpeg_Scaled(Bytes_Of(c.Bytes), 285, 240, &error, c.Limits);
+    EXPECT_EQ(picture.has_value(), std::string(c.Why).empty()) << error;
+    EXPECT_NE(error.find(c.Why), std::string::npos) << error;
+  }
+  // Through the manager's own reader: the file's reason names the file.
+  Scratch_Folder folder;
+  const std::string path = folder.Path + "/cut.jpg";
+  ASSERT_TRUE(Write_File_Atomically(path, huge.substr(0, 200), nullptr));
+  std::string why;
+  EXPECT_FALSE(Load_Screenshot(path, 200, 160, &why));
+  EXPECT_EQ(why.find(path), 0u) << why;
+}
+
+TEST(Deck_Catalogue, The_Manager_Names_Only_What_Is_There) {
+  // The empty list names the update button by its caption as it reads.
+  std::string caption = Get_Update_Caption;
+  std::replace(caption.begin(), caption.end(), '\n', ' ');
+  EXPECT_EQ(caption, "Update Manager from Tarvik Server");
+  EXPECT_NE(Empty_Catalogue_Line().find("Press \"" + caption + "\""), std::string::npos) << Empty_Catalogue_Line();
+  // Video memory is told only where the renderer has some of its own.
+  struct Case {
+    const char* Name;
+    unsigned int Mb;
+    bool Accelerated, Unified;
+    const char* Shown;
+  } cases[] = {
+      {"a card with 256 MiB of its own", 256, true, false, "268 Mb"},
+      {"the software renderer reporting the machine's memory", 24104, false, true, "shared"},
+      {"a graphics unit sharing the machine's memory", 1536, true, true, "shared"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Video_Memory_Text(Mesa_Dedicated_Video_Memory_Bytes(c.Mb, c.Accelerated, c.Unified)), c.Shown) << c.Name;
+  EXPECT_EQ(Video_Memory_Text(0), "shared") << "no answer at all";
 }
 
 TEST(Deck_Catalogue, Sys_Info_Figures_And_The_Order_Address) {

@@ -6,6 +6,7 @@
 #include "saverdeck/Catalogue_Names.h"
 #include "saverdeck/Catalogue_Update.h"
 #include "saverdeck/Http_Fetch.h"
+#include "saverdeck/Transfer_Limits.h"
 #include "saverdeck/Transfer_Meter.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,14 @@
 #include "Unit_Test_Support.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -75,6 +80,54 @@ TEST(Transfer_Meter, The_Bar_At_The_End_HALT_And_A_Body_Of_Unknown_Size) {
   EXPECT_TRUE(unknown.View().Halt_Shown);
   EXPECT_EQ(General_Decimal(1.5, '.'), "1.5");
   EXPECT_EQ(General_Decimal(123.456, '.'), "123.456");
+}
+
+TEST(Transfer_Limits, A_Transfer_Ends_By_Silence_Speed_Or_Its_Size_With_Its_Reason) {
+  Transfer_Limits limits;  // the defaults: 30 s silence, 1024 bytes/s over 60 s, 120 s + 1 s per 8192 bytes
+  struct Step {
+    int64_t Ms, Count;
+  };
+  struct Case {
+    const char* Name;
+    int64_t Announced;
+    std::vector<Step> Steps;
+    int64_t Check_Ms;
+    const char* Why;  // empty: the transfer goes on
+  } cases[] = {
+      {"a steady 100 kB/s goes on", 10000000, {{1000, 100000}, {60000, 6000000}, {61000, 6100000}}, 61500, ""},
+      {"30 s of silence", 1000000, {{1000, 5000}}, 31000, "nothing arrived for 30 s"},
+      {"29 s of silence goes on", 1000000, {{1000, 5000}}, 30000, ""},
+      {"a byte every 29 s",
+       1000000,
+       {{29000, 1}, {58000, 2}, {87000, 3}},
+       87500,
+       "too slow: 3 bytes in 1 min, under 1024 bytes/s"},
+      {"a slow start inside the first window goes on", 1000000, {{20000, 100}, {40000, 200}}, 50000, ""},
+      {"2000 bytes/s, longer than 10240000 bytes allow",
+       10240000,
+       {{1300000, 2600000}, {1369000, 2738000}},
+       1370000,
+       "it took longer than the 1370 s allowed for 10240000 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Transfer_Watch watch(limits, 0, 16 << 20);
+    watch.Announced(c.Announced);
+    for (const Step& step : c.Steps) watch.Bytes(step.Count, step.Ms);
+    const std::optional<std::string> why = watch.Check(c.Check_Ms);
+    EXPECT_EQ(why.value_or(""), c.Why);
+  }
+  // Tests shorten the limits through the environment's form.
+  std::vector<std::string> refused;
+  const Transfer_Limits set =
+      Parse_Transfer_Limits("silence_ms=1500,window_ms=2000,update_ms=9000,speed=x,base_ms=-1", &refused);
+  EXPECT_EQ(set.Silence_Ms, 1500);
+  EXPECT_EQ(set.Window_Ms, 2000);
+  EXPECT_EQ(set.Update_Ms, 9000);
+  EXPECT_EQ(set.Base_Ms, limits.Base_Ms) << "a value that is not above 0 leaves the default";
+  EXPECT_EQ(refused.size(), 2u);
+  EXPECT_EQ(Transfer_Time_Words(1500), "1.5 s");
+  EXPECT_EQ(Transfer_Time_Words(30 * 60000), "30 min");
 }
 
 // A catalogue in a scratch folder, and the update's requests as they come
@@ -224,6 +277,95 @@ TEST(Http_Fetch, Complete_Bodies_Only_Within_Their_Limit) {
   }
   EXPECT_EQ(std::count(server.Targets.begin(), server.Targets.end(), "/small"), 1) << "the redirect is not followed";
   EXPECT_FALSE(Http_Fetcher("ftp://127.0.0.1").Get("/small", 1000, {}).Ok);
+}
+
+// Runs the event loop until `done` is true or 5 s have passed.
+bool Wait_For(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > 5000) return false;
+    QEventLoop loop;
+    QTimer::singleShot(10, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return true;
+}
+
+// A server of the test's own that answers 200 with 1000 bytes announced,
+// sends 10 of them, then one more every `drip_ms` (never when 0) and never
+// closes; it counts the connections the client closed.
+class Trickle_Server {
+ public:
+  explicit Trickle_Server(int drip_ms) {
+    Server_.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&Server_, &QTcpServer::newConnection, [this, drip_ms] {
+      while (QTcpSocket* socket = Server_.nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::disconnected, [this] { ++Closed_By_Client; });
+        QObject::connect(socket, &QTcpSocket::readyRead, [socket, drip_ms] {
+          socket->readAll();
+          socket->write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n0123456789");
+          if (drip_ms <= 0) return;
+          auto* drip = new QTimer(socket);
+          QObject::connect(drip, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+          drip->start(drip_ms);
+        });
+      }
+    });
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(Server_.serverPort()); }
+  int Closed_By_Client = 0;
+
+ private:
+  QTcpServer Server_;
+};
+
+TEST(Http_Fetch, A_Stalled_Or_Dripping_Body_Ends_With_What_Happened_And_Abort_Says_Stopped) {
+  int argc = 1;
+  char name[] = "deck_transfer_test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication application(argc, argv);
+  // Each case has only the limit it is about (a busy machine may pause the
+  // test process, server and client together, for longer than a short
+  // silence).
+  struct Case {
+    const char* Name;
+    int Drip_Ms;
+    const char* Limits;
+    bool Abort;  // the user stops the transfer once its first bytes are in
+    const char* Why;
+    bool Limit, Stopped;
+  } cases[] = {
+      {"a stalled body: silence", 0, "silence_ms=1000", false, "nothing arrived for 1 s", true, false},
+      {"a dripping body: too slow", 50, "window_ms=1000,min_speed=1024", false, "too slow: ", true, false},
+      {"a stalled body stopped by the user", 0, "", true, "the transfer was stopped", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Trickle_Server server(c.Drip_Ms);
+    Http_Fetcher fetcher(server.Url(), Parse_Transfer_Limits(c.Limits));
+    int64_t received = 0;
+    Fetch_Events events;
+    events.Work = [&](int64_t count) {
+      received = count;
+      if (c.Abort) fetcher.Abort();
+    };
+    const Fetch_Result result = fetcher.Get("/body", 100000, events);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Error.find(c.Why), 0u) << result.Error;
+    EXPECT_EQ(result.Limit, c.Limit);
+    EXPECT_EQ(result.Stopped, c.Stopped);
+    EXPECT_TRUE(result.Body.empty());
+    EXPECT_GE(received, 10);
+    EXPECT_TRUE(Wait_For([&] { return server.Closed_By_Client == 1; })) << "the client hangs up";
+  }
+  // Past the deadline of an update, a request fails before it is sent.
+  Trickle_Server server(0);
+  Http_Fetcher fetcher(server.Url());
+  fetcher.Set_Deadline(0, "the update took too long");
+  const Fetch_Result late = fetcher.Get("/body", 100000, {});
+  EXPECT_EQ(late.Error, "the update took too long");
+  EXPECT_TRUE(late.Limit);
 }
 
 }  // namespace
