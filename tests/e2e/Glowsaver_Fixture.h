@@ -35,8 +35,10 @@ inline constexpr uint32_t White = 0xFFFFFF;
 inline constexpr uint32_t Preview_Ended_Message = 984;
 
 // Longest wait for the program to show something (a window, a frame, a box),
-// in milliseconds: start-up under llvmpipe on a busy 2-core machine.
-inline constexpr int Show_Ms = 8000;
+// in milliseconds: start-up under llvmpipe on a 2-core machine that is busy
+// with builds and other tests (a preview waits its "processing" ticks, then
+// loads, and has taken over 8 s there). Only a failing wait lasts this long.
+inline constexpr int Show_Ms = 30000;
 // Longest wait for a run to end once it has been asked to, in milliseconds.
 inline constexpr int End_Ms = 5000;
 // A run ends the orderly way within this time of SIGTERM, in milliseconds.
