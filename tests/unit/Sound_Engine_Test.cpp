@@ -734,24 +734,38 @@ TEST(Sound_Device, Writes_The_Mix_Through_The_Disk_Driver_At_The_Set_Volume) {
   ASSERT_NE(channel, 0u);
   ASSERT_TRUE(Sound_Play(channel));
   Sound_Output_Start();
-  const uintmax_t half_second = Sound_Frequency / 2 * 8;
+  // The device may write silence before the song's first block (longer on a
+  // busy machine): the half second is counted from the song's first sound.
+  auto written_floats = [&] {
+    const std::string bytes = Read_All(output);
+    std::vector<float> floats(bytes.size() / sizeof(float));
+    std::memcpy(floats.data(), bytes.data(), floats.size() * sizeof(float));
+    return floats;
+  };
+  auto onset = [](const std::vector<float>& floats) {
+    size_t i = 0;
+    while (i < floats.size() && floats[i] == 0.0f) ++i;
+    return i / 2;
+  };
+  const size_t half_second = Sound_Frequency / 2;
   EXPECT_TRUE(Wait_For(
       [&] {
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(output, ec);
-        return !ec && size >= half_second;
+        const std::vector<float> floats = written_floats();
+        return floats.size() / 2 >= onset(floats) + half_second;
       },
       std::chrono::milliseconds(10000)));
   Sound_Device_Close();
   Sound_Set_Volume(100);
   EXPECT_FALSE(Sound_Device_Started());
 
-  const std::string bytes = Read_All(output);
-  ASSERT_GE(bytes.size(), half_second);
-  std::vector<float> written(bytes.size() / sizeof(float));
-  std::memcpy(written.data(), bytes.data(), written.size() * sizeof(float));
-  written.resize(Sound_Frequency / 2 * 2);  // the half second waited for, whole periods
-  // After the first block: the sine at half its amplitude, on both sides.
+  std::vector<float> all = written_floats();
+  const size_t start = onset(all);
+  ASSERT_GE(all.size() / 2, start + half_second);
+  // The half second from the song's start, whole periods.
+  std::vector<float> written(all.begin() + static_cast<long>(2 * start),
+                             all.begin() + static_cast<long>(2 * (start + half_second)));
+  // After the first block (and the song's fade-in): the sine at half its
+  // amplitude, on both sides.
   const size_t first = 1100;
   float peak = 0;
   for (size_t i = 2 * first; i < written.size(); ++i) peak = std::max(peak, std::fabs(written[i]));
