@@ -99,8 +99,8 @@ std::optional<int32_t> Ini_Parse_Integer(std::string_view text) {
 }
 
 Ini_File::Ini_File(std::string path, size_t max_bytes) : Path_(std::move(path)) {
-  // Line offsets and sizes are 30-bit: far above any cap a caller would give.
-  max_bytes = std::min<size_t>(max_bytes, size_t{1} << 29);
+  // A line of the file must fit a line's size field.
+  max_bytes = std::min(max_bytes, Line_Max_Bytes);
   File_Refusal refusal = File_Refusal::None;
   auto bytes = Read_File_Capped(Path_, max_bytes, &Read_Error_, &refusal);
   if (!bytes) {
@@ -127,19 +127,32 @@ Ini_File::Ini_File(std::string path, size_t max_bytes) : Path_(std::move(path)) 
   while (start < Store_.size()) {
     size_t end = line_end(start);
     if (end == std::string::npos) end = Store_.size();
-    Line line;
+    Line line = Classify(std::string_view(Store_).substr(start, end - start));
     line.At = static_cast<uint32_t>(start);
-    line.Size = static_cast<uint32_t>(end - start);
-    line.Kind = Kind_Of(std::string_view(Store_).substr(start, end - start));
     Lines_.push_back(line);
     start = end < Store_.size() ? next_line(end) : end;
   }
 }
 
-Ini_File::Line_Kind Ini_File::Kind_Of(std::string_view text) {
-  if (Header_Name(text)) return Header_Line;
-  if (Parse_Key_Line(text)) return Key_Line;
-  return Other_Line;
+uint32_t Ini_File::Name_Hash(std::string_view name) {
+  uint32_t hash = 2166136261u;
+  for (char c : name) hash = (hash ^ static_cast<uint8_t>(Lower_Ascii(c))) * 16777619u;
+  return hash & 0x7Fu;
+}
+
+Ini_File::Line Ini_File::Classify(std::string_view text) {
+  Line line;
+  line.Size = static_cast<uint32_t>(text.size());
+  line.Kind = Other_Line;
+  line.Name_Hash = 0;
+  if (auto name = Header_Name(text)) {
+    line.Kind = Header_Line;
+    line.Name_Hash = Name_Hash(*name);
+  } else if (auto key = Parse_Key_Line(text)) {
+    line.Kind = Key_Line;
+    line.Name_Hash = Name_Hash(key->Key);
+  }
+  return line;
 }
 
 std::string_view Ini_File::Name_Of(size_t line) const {
@@ -150,10 +163,9 @@ std::string_view Ini_File::Name_Of(size_t line) const {
 std::string_view Ini_File::Value_Of(size_t line) const { return Parse_Key_Line(Text_Of(line))->Value; }
 
 Ini_File::Line Ini_File::Store_Line(std::string_view text) {
-  Line line;
+  text = text.substr(0, Line_Max_Bytes);
+  Line line = Classify(text);
   line.At = static_cast<uint32_t>(Store_.size());
-  line.Size = static_cast<uint32_t>(text.size());
-  line.Kind = Kind_Of(text);
   Store_.append(text);
   return line;
 }
@@ -169,8 +181,9 @@ void Ini_File::Erase_Lines(size_t first, size_t end) {
 }
 
 int Ini_File::Find_Section(std::string_view section) const {
+  const uint32_t hash = Name_Hash(section);
   for (size_t i = 0; i < Lines_.size(); ++i)
-    if (Is_Header(i) && Same_Name(Name_Of(i), section)) return static_cast<int>(i);
+    if (Is_Header(i) && Lines_[i].Name_Hash == hash && Same_Name(Name_Of(i), section)) return static_cast<int>(i);
   return -1;
 }
 
@@ -181,8 +194,11 @@ int Ini_File::Section_End(int header) const {
 }
 
 int Ini_File::Find_Key(int header, std::string_view key) const {
-  for (int i = header + 1, end = Section_End(header); i < end; ++i)
-    if (Is_Key(static_cast<size_t>(i)) && Same_Name(Name_Of(static_cast<size_t>(i)), key)) return i;
+  const uint32_t hash = Name_Hash(key);
+  for (int i = header + 1, end = Section_End(header); i < end; ++i) {
+    const size_t at = static_cast<size_t>(i);
+    if (Is_Key(at) && Lines_[at].Name_Hash == hash && Same_Name(Name_Of(at), key)) return i;
+  }
   return -1;
 }
 

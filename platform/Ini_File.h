@@ -110,16 +110,22 @@ class Ini_File {
   // The value of a key, when the section and key exist.
   std::optional<std::string> Find_Value(std::string_view section, std::string_view key) const;
 
-  // What a line is, noted once when the line is set; its name and value
-  // are found again from its text when asked for.
+  // What a line is, noted once when the line is set, with a few bits of
+  // its name's hash so that lookups skip almost every other line without
+  // reading it; its name and value are found again from its text.
   enum Line_Kind : uint32_t { Other_Line = 0, Header_Line = 1, Key_Line = 2 };
+  // The longest line, bytes (the size field's 23 bits): longer than any
+  // file the reader takes; a longer written line is cut.
+  static constexpr size_t Line_Max_Bytes = (size_t{1} << 23) - 1;
   // One line: where its text lies in Store_ (without its line end).
   struct Line {
     uint32_t At = 0;
-    uint32_t Size : 30;
+    uint32_t Size : 23;
     uint32_t Kind : 2;
+    uint32_t Name_Hash : 7;
   };
-  static Line_Kind Kind_Of(std::string_view text);
+  static Line Classify(std::string_view text);
+  static uint32_t Name_Hash(std::string_view name);
   std::string_view Text_Of(size_t line) const {
     return std::string_view(Store_).substr(Lines_[line].At, Lines_[line].Size);
   }
