@@ -27,14 +27,10 @@ std::string Resource_Module_Key(std::string_view type, std::string_view name) {
 
 std::string Resource_Module_Open_Reason(int code) {
   switch (code) {
-    case ZIP_ER_NOENT:
-      return "the file does not exist";
-    case ZIP_ER_NOZIP:
-      return "the file is not a resource module (no zip directory found)";
-    case ZIP_ER_INCONS:
-      return "the module is damaged (inconsistent zip directory)";
-    default:
-      break;
+    case ZIP_ER_NOENT: return "the file does not exist";
+    case ZIP_ER_NOZIP: return "the file is not a resource module (no zip directory found)";
+    case ZIP_ER_INCONS: return "the module is damaged (inconsistent zip directory)";
+    default: break;
   }
   zip_error_t error;
   zip_error_init_with_code(&error, code);
@@ -43,7 +39,7 @@ std::string Resource_Module_Open_Reason(int code) {
   return reason;
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<Resource_Module> Resource_Module::Open(const std::string& path, std::string* error) {
   int code = 0;
