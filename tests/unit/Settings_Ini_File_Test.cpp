@@ -279,14 +279,19 @@ TEST_F(Ini_File_Test, Files_That_Are_No_Settings_File_Read_As_Empty_And_Are_Neve
   EXPECT_EQ(Ini_File(Path).Refused(), "") << "a file of exactly the cap is read";
 }
 
-TEST_F(Ini_File_Test, A_Read_File_Is_Held_In_Little_More_Than_Its_Own_Size) {
-  // A line costs its bytes and a few more: a file of only line ends is the
-  // hardest case.
+TEST_F(Ini_File_Test, A_Read_File_Is_Held_In_Its_Own_Bytes_And_Eight_More_A_Line) {
+  // A file of only line ends is the hardest case: a million lines.
   Write_All(Path, std::string(Ini_File_Max_Bytes, '\n'));
-  const size_t before = mallinfo2().uordblks;
+  // Small blocks and the large ones the allocator maps on their own.
+  auto in_use = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+  };
+  const size_t before = in_use();
   Ini_File ini(Path);
-  const size_t held = mallinfo2().uordblks - before;
-  EXPECT_LT(held, 10 * Ini_File_Max_Bytes) << held << " bytes held for a file of " << Ini_File_Max_Bytes;
+  const size_t held = in_use() - before;
+  const size_t lines = Ini_File_Max_Bytes;
+  EXPECT_LE(held, Ini_File_Max_Bytes + 8 * lines + 65536) << held << " bytes held for " << lines << " lines";
   EXPECT_EQ(ini.Read_Integer("S", "k", 7), 7);
 }
 
