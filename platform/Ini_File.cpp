@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -57,38 +58,6 @@ std::optional<Key_Line> Parse_Key_Line(std::string_view line) {
   return Key_Line{key, value};
 }
 
-// Reads a whole regular file. Missing (or a missing folder on the way) is an
-// empty file; any other failure sets *error.
-bool Read_Whole_File(const std::string& path, std::string& bytes, std::string* error) {
-  bytes.clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return true;
-    *error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    *error = path + ": not a regular file";
-    close(fd);
-    return false;
-  }
-  char buffer[8192];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *error = path + ": " + std::strerror(errno);
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
-  return true;
-}
-
 }  // namespace
 
 std::string Ini_Write_Error_Text(const std::string& path) {
@@ -129,78 +98,107 @@ std::optional<int32_t> Ini_Parse_Integer(std::string_view text) {
   return static_cast<int32_t>(bits);
 }
 
-Ini_File::Ini_File(std::string path) : Path_(std::move(path)) {
-  std::string bytes;
-  if (!Read_Whole_File(Path_, bytes, &Read_Error_)) {
-    Unreadable_ = true;
+Ini_File::Ini_File(std::string path, size_t max_bytes) : Path_(std::move(path)) {
+  // A line of the file must fit a line's size field.
+  max_bytes = std::min(max_bytes, Line_Max_Bytes);
+  File_Refusal refusal = File_Refusal::None;
+  auto bytes = Read_File_Capped(Path_, max_bytes, &Read_Error_, &refusal);
+  if (!bytes) {
+    // A missing file is an empty one; anything else is refused, and kept.
+    Unreadable_ = refusal != File_Refusal::Missing;
+    if (!Unreadable_) Read_Error_.clear();
     return;
   }
+  Store_ = std::move(*bytes);
   size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    std::string line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    Insert_Line(Lines_.size(), std::move(line));
-    start = end + 1;
+  if (std::string_view(Store_).starts_with("\xEF\xBB\xBF")) {
+    Byte_Order_Mark_ = true;
+    start = 3;
+  }
+  // CR LF, CR alone and LF alone each end a line.
+  auto line_end = [&](size_t at) { return Store_.find_first_of("\r\n", at); };
+  auto next_line = [&](size_t end) { return end + (Store_.compare(end, 2, "\r\n") == 0 ? 2 : 1); };
+  size_t count = 0;
+  for (size_t at = start; at < Store_.size(); ++count) {
+    const size_t end = line_end(at);
+    at = end == std::string::npos ? Store_.size() : next_line(end);
+  }
+  Lines_.reserve(count);
+  while (start < Store_.size()) {
+    size_t end = line_end(start);
+    if (end == std::string::npos) end = Store_.size();
+    Line line = Classify(std::string_view(Store_).substr(start, end - start));
+    line.At = static_cast<uint32_t>(start);
+    Lines_.push_back(line);
+    start = end < Store_.size() ? next_line(end) : end;
   }
 }
 
-Ini_File::Line_Parse Ini_File::Parse_Line(std::string_view line) {
-  Line_Parse parse;
-  auto offset = [&](std::string_view part) { return static_cast<size_t>(part.data() - line.data()); };
-  if (auto name = Header_Name(line)) {
-    parse.Header = true;
-    parse.Name_At = offset(*name);
-    parse.Name_Size = name->size();
-  } else if (auto key = Parse_Key_Line(line)) {
-    parse.Key = true;
-    parse.Name_At = offset(key->Key);
-    parse.Name_Size = key->Key.size();
-    parse.Value_At = offset(key->Value);
-    parse.Value_Size = key->Value.size();
+uint32_t Ini_File::Name_Hash(std::string_view name) {
+  uint32_t hash = 2166136261u;
+  for (char c : name) hash = (hash ^ static_cast<uint8_t>(Lower_Ascii(c))) * 16777619u;
+  return hash & 0x7Fu;
+}
+
+Ini_File::Line Ini_File::Classify(std::string_view text) {
+  Line line;
+  line.Size = static_cast<uint32_t>(text.size());
+  line.Kind = Other_Line;
+  line.Name_Hash = 0;
+  if (auto name = Header_Name(text)) {
+    line.Kind = Header_Line;
+    line.Name_Hash = Name_Hash(*name);
+  } else if (auto key = Parse_Key_Line(text)) {
+    line.Kind = Key_Line;
+    line.Name_Hash = Name_Hash(key->Key);
   }
-  return parse;
+  return line;
 }
 
 std::string_view Ini_File::Name_Of(size_t line) const {
-  return std::string_view(Lines_[line]).substr(Parsed_[line].Name_At, Parsed_[line].Name_Size);
+  if (Is_Header(line)) return *Header_Name(Text_Of(line));
+  return Parse_Key_Line(Text_Of(line))->Key;
 }
 
-std::string_view Ini_File::Value_Of(size_t line) const {
-  return std::string_view(Lines_[line]).substr(Parsed_[line].Value_At, Parsed_[line].Value_Size);
+std::string_view Ini_File::Value_Of(size_t line) const { return Parse_Key_Line(Text_Of(line))->Value; }
+
+Ini_File::Line Ini_File::Store_Line(std::string_view text) {
+  text = text.substr(0, Line_Max_Bytes);
+  Line line = Classify(text);
+  line.At = static_cast<uint32_t>(Store_.size());
+  Store_.append(text);
+  return line;
 }
 
-void Ini_File::Set_Line(size_t at, std::string text) {
-  Parsed_[at] = Parse_Line(text);
-  Lines_[at] = std::move(text);
-}
+void Ini_File::Set_Line(size_t at, std::string_view text) { Lines_[at] = Store_Line(text); }
 
-void Ini_File::Insert_Line(size_t at, std::string text) {
-  Parsed_.insert(Parsed_.begin() + static_cast<std::ptrdiff_t>(at), Parse_Line(text));
-  Lines_.insert(Lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(text));
+void Ini_File::Insert_Line(size_t at, std::string_view text) {
+  Lines_.insert(Lines_.begin() + static_cast<std::ptrdiff_t>(at), Store_Line(text));
 }
 
 void Ini_File::Erase_Lines(size_t first, size_t end) {
-  Parsed_.erase(Parsed_.begin() + static_cast<std::ptrdiff_t>(first), Parsed_.begin() + static_cast<std::ptrdiff_t>(end));
   Lines_.erase(Lines_.begin() + static_cast<std::ptrdiff_t>(first), Lines_.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 int Ini_File::Find_Section(std::string_view section) const {
+  const uint32_t hash = Name_Hash(section);
   for (size_t i = 0; i < Lines_.size(); ++i)
-    if (Parsed_[i].Header && Same_Name(Name_Of(i), section)) return static_cast<int>(i);
+    if (Is_Header(i) && Lines_[i].Name_Hash == hash && Same_Name(Name_Of(i), section)) return static_cast<int>(i);
   return -1;
 }
 
 int Ini_File::Section_End(int header) const {
   size_t i = static_cast<size_t>(header) + 1;
-  while (i < Lines_.size() && !Parsed_[i].Header) ++i;
+  while (i < Lines_.size() && !Is_Header(i)) ++i;
   return static_cast<int>(i);
 }
 
 int Ini_File::Find_Key(int header, std::string_view key) const {
-  for (int i = header + 1, end = Section_End(header); i < end; ++i)
-    if (Parsed_[static_cast<size_t>(i)].Key && Same_Name(Name_Of(static_cast<size_t>(i)), key)) return i;
+  const uint32_t hash = Name_Hash(key);
+  for (int i = header + 1, end = Section_End(header); i < end; ++i) {
+    const size_t at = static_cast<size_t>(i);
+    if (Is_Key(at) && Lines_[at].Name_Hash == hash && Same_Name(Name_Of(at), key)) return i;
+  }
   return -1;
 }
 
@@ -254,7 +252,7 @@ void Ini_File::Write_String(std::string_view section, std::string_view key, std:
   }
   // After the last line of the section that is not blank.
   int insert = Section_End(header);
-  while (insert > header + 1 && Trim(Lines_[static_cast<size_t>(insert - 1)]).empty()) --insert;
+  while (insert > header + 1 && Trim(Text_Of(static_cast<size_t>(insert - 1))).empty()) --insert;
   Insert_Line(static_cast<size_t>(insert), std::string(key) + "=" + std::string(value));
 }
 
@@ -266,7 +264,10 @@ void Ini_File::Write_Bool(std::string_view section, std::string_view key, bool v
   Write_String(section, key, value ? "1" : "0");
 }
 
-void Ini_File::Clear() { Erase_Lines(0, Lines_.size()); }
+void Ini_File::Clear() {
+  Erase_Lines(0, Lines_.size());
+  Byte_Order_Mark_ = false;
+}
 
 void Ini_File::Erase_Section(std::string_view section) {
   for (int header = Find_Section(section); header >= 0; header = Find_Section(section))
@@ -275,8 +276,12 @@ void Ini_File::Erase_Section(std::string_view section) {
 
 std::string Ini_File::Text() const {
   std::string text;
-  for (const auto& line : Lines_) {
-    text += line;
+  size_t size = Byte_Order_Mark_ ? 3 : 0;
+  for (const Line& line : Lines_) size += line.Size + 2;
+  text.reserve(size);
+  if (Byte_Order_Mark_) text += "\xEF\xBB\xBF";
+  for (size_t i = 0; i < Lines_.size(); ++i) {
+    text += Text_Of(i);
     text += "\r\n";
   }
   return text;
@@ -287,13 +292,16 @@ bool Ini_File::Write_Back(std::string* reason) const {
     if (reason) *reason = why;
     return false;
   };
-  if (Unreadable_) return fail(Read_Error_);
-  struct stat info;
-  if (stat(Path_.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-    return fail(Path_ + ": the file is read-only");
-  if (access(Path_.c_str(), F_OK) == 0 && access(Path_.c_str(), W_OK) != 0)
-    return fail(Path_ + ": " + std::strerror(errno));
+  if (Unreadable_) return fail(Read_Error_ + " (the file is left as it is)");
   std::string why;
-  if (!Write_File_Atomically(Path_, Text(), &why)) return fail(why);
+  // Through a symbolic link to the file it leads to: the link stays.
+  const auto target = Write_Target_Path(Path_, &why);
+  if (!target) return fail(why);
+  struct stat info;
+  if (stat(target->c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    return fail(*target + ": the file is read-only");
+  if (access(target->c_str(), F_OK) == 0 && access(target->c_str(), W_OK) != 0)
+    return fail(*target + ": " + std::strerror(errno));
+  if (!Write_File_Atomically(*target, Text(), &why)) return fail(why);
   return true;
 }

@@ -33,7 +33,7 @@ constexpr std::string_view Run_Prefix = "run-";
 
 struct Process_Folder_State {
   std::mutex Lock;
-  std::string Path; // empty until first use
+  std::string Path;  // empty until first use
 };
 
 Process_Folder_State& Process_Folder() {
@@ -64,7 +64,7 @@ void Empty_Folder_At(int folder, int depth) {
   close(folder);
 }
 
-} // namespace
+}  // namespace
 
 std::string User_Config_Folder() { return Xdg_Folder("XDG_CONFIG_HOME", ".config"); }
 std::string User_Data_Folder() { return Xdg_Folder("XDG_DATA_HOME", ".local/share"); }
@@ -98,42 +98,100 @@ bool File_Exists(const std::string& path) {
   return fs::exists(path, ec);
 }
 
-std::optional<std::string> Read_File_Capped(const std::string& path, size_t max_bytes, std::string* error) {
-  auto fail = [&](const std::string& why) -> std::optional<std::string> {
+namespace {
+
+// What a file that is not a regular file is, for messages.
+const char* File_Kind_Text(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a named pipe, not a regular file";
+  if (S_ISCHR(mode)) return "a character device, not a regular file";
+  if (S_ISBLK(mode)) return "a block device, not a regular file";
+  if (S_ISDIR(mode)) return "a folder, not a regular file";
+  if (S_ISSOCK(mode)) return "a socket, not a regular file";
+  return "not a regular file";
+}
+
+std::string Too_Large_Text(size_t max_bytes) { return "larger than " + std::to_string(max_bytes) + " bytes"; }
+
+}  // namespace
+
+Read_Only_File::~Read_Only_File() {
+  if (Fd_ >= 0) close(Fd_);
+}
+
+std::optional<Read_Only_File> Read_Only_File::Open(const std::string& path, std::string* error, File_Refusal* refusal) {
+  auto fail = [&](File_Refusal kind, const std::string& why) -> std::optional<Read_Only_File> {
     if (error) *error = path + ": " + why;
+    if (refusal) *refusal = kind;
     return std::nullopt;
   };
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(std::strerror(errno));
+  if (refusal) *refusal = File_Refusal::None;
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int why = errno;
+    if (why == ENOENT || why == ENOTDIR) return fail(File_Refusal::Missing, std::strerror(why));
+    // A socket cannot be opened at all (ENXIO): say what it is.
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+      return fail(File_Refusal::Not_Regular, File_Kind_Text(info.st_mode));
+    return fail(File_Refusal::Unreadable, std::strerror(why));
+  }
   struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fstat(fd, &info) != 0) {
+    const int why = errno;
     close(fd);
-    return fail("not a regular file");
+    return fail(File_Refusal::Unreadable, std::strerror(why));
   }
-  if (static_cast<uint64_t>(info.st_size) > max_bytes) {
+  if (!S_ISREG(info.st_mode)) {
     close(fd);
-    return fail("larger than " + std::to_string(max_bytes) + " bytes");
+    return fail(File_Refusal::Not_Regular, File_Kind_Text(info.st_mode));
   }
+  // A regular file never blocks; reads go on in the ordinary mode.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return Read_Only_File(fd, static_cast<uint64_t>(info.st_size));
+}
+
+std::optional<std::string> Read_File_Capped(const std::string& path, size_t max_bytes, std::string* error,
+                                            File_Refusal* refusal) {
+  auto fail = [&](File_Refusal kind, const std::string& why) -> std::optional<std::string> {
+    if (error) *error = path + ": " + why;
+    if (refusal) *refusal = kind;
+    return std::nullopt;
+  };
+  auto file = Read_Only_File::Open(path, error, refusal);
+  if (!file) return std::nullopt;
+  if (file->Size() > max_bytes) return fail(File_Refusal::Too_Large, Too_Large_Text(max_bytes));
   std::string bytes;
+  bytes.reserve(static_cast<size_t>(file->Size()));
   char buffer[65536];
   for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
+    const ssize_t n = read(file->Fd(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int why = errno;
-      close(fd);
-      return fail(std::strerror(why));
-    }
+    if (n < 0) return fail(File_Refusal::Unreadable, std::strerror(errno));
     if (n == 0) break;
     // A file that grows while it is read is held to the cap all the same.
-    if (bytes.size() + static_cast<size_t>(n) > max_bytes) {
-      close(fd);
-      return fail("larger than " + std::to_string(max_bytes) + " bytes");
-    }
+    if (bytes.size() + static_cast<size_t>(n) > max_bytes)
+      return fail(File_Refusal::Too_Large, Too_Large_Text(max_bytes));
     bytes.append(buffer, static_cast<size_t>(n));
   }
-  close(fd);
   return bytes;
+}
+
+std::optional<std::string> Write_Target_Path(const std::string& path, std::string* error) {
+  fs::path at(path);
+  // As many links as the system itself follows in one path.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return at.string();
+    std::error_code ec;
+    fs::path next = fs::read_symlink(at, ec);
+    if (ec) {
+      if (error) *error = path + ": " + ec.message();
+      return std::nullopt;
+    }
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+  if (error) *error = path + ": " + std::strerror(ELOOP);
+  return std::nullopt;
 }
 
 std::string Process_Temp_Folder() {
@@ -153,7 +211,7 @@ void Remove_Process_Temp_Folder() {
   int folder = open(s.Path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (folder >= 0) Empty_Folder_At(folder, 0);
   rmdir(s.Path.c_str());
-  s.Path.clear(); // keeps its buffer: nothing is freed
+  s.Path.clear();  // keeps its buffer: nothing is freed
 }
 
 std::vector<std::string> Ended_Run_Folders() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,10 +26,54 @@ bool Folder_Is_Writable(const std::string& folder);
 // Creates a folder and its parents. False when it does not exist afterwards.
 bool Make_Folders(const std::string& folder);
 bool File_Exists(const std::string& path);
-// The bytes of a regular file of at most `max_bytes`; std::nullopt with
-// *error (if given) saying why when it is missing, unreadable, not a
+
+// Why a file to read was refused.
+enum class File_Refusal {
+  None,
+  Missing,      // it (or a folder on its way) does not exist
+  Not_Regular,  // a named pipe, a device, a folder, a socket
+  Too_Large,    // more bytes than the reader takes
+  Unreadable,   // the system refused to open or read it
+};
+
+// A regular file open for reading, closed when the object goes. Every file
+// the programs read from outside goes through Open: it opens without ever
+// waiting (O_NONBLOCK: a named pipe with no writer would block the open, and
+// a device never ends), then asks the opened file what it is and refuses
+// anything but a regular file, saying what it is. So no path, however it was
+// made, can hang a reader or feed it without end.
+class Read_Only_File {
+ public:
+  // std::nullopt when refused: *error (if given) says "<path>: <why>" (for
+  // example "a named pipe, not a regular file"), *refusal (if given) which kind.
+  static std::optional<Read_Only_File> Open(const std::string& path, std::string* error,
+                                            File_Refusal* refusal = nullptr);
+  Read_Only_File(Read_Only_File&& other) noexcept : Fd_(other.Fd_), Size_(other.Size_) { other.Fd_ = -1; }
+  Read_Only_File& operator=(Read_Only_File&&) = delete;
+  Read_Only_File(const Read_Only_File&) = delete;
+  ~Read_Only_File();
+
+  int Fd() const { return Fd_; }
+  uint64_t Size() const { return Size_; }  // bytes, when it was opened
+
+ private:
+  Read_Only_File(int fd, uint64_t size) : Fd_(fd), Size_(size) {}
+  int Fd_;
+  uint64_t Size_;
+};
+
+// The bytes of a regular file of at most `max_bytes`, opened as
+// Read_Only_File::Open does; std::nullopt with *error (if given) saying why
+// and *refusal (if given) which kind when it is missing, unreadable, not a
 // regular file or larger.
-std::optional<std::string> Read_File_Capped(const std::string& path, size_t max_bytes, std::string* error);
+std::optional<std::string> Read_File_Capped(const std::string& path, size_t max_bytes, std::string* error,
+                                            File_Refusal* refusal = nullptr);
+
+// The file a write to `path` should replace: `path` itself, or, when it is
+// a symbolic link, the file the link leads to (through further links), so
+// that a user's link to a settings file kept elsewhere stays a link.
+// std::nullopt with *error when the links go round or too deep.
+std::optional<std::string> Write_Target_Path(const std::string& path, std::string* error);
 
 // A folder of this process alone (files a run writes and deletes again, so
 // that several runs at once never share them), made on first use under the

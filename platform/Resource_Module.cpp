@@ -1,6 +1,9 @@
 // Resource_Module: zip archives of "TYPE/NAME" entries, read with libzip.
 #include "platform/Resource_Module.h"
 
+#include "platform/Platform_Files.h"
+
+#include <unistd.h>
 #include <zip.h>
 
 #include <utility>
@@ -40,9 +43,24 @@ std::string Resource_Module_Open_Reason(int code) {
 
 std::unique_ptr<Resource_Module> Resource_Module::Open(const std::string& path, std::string* error) {
   int code = 0;
+  // Opened as every file the programs read is, so that a named pipe or a
+  // device is refused at once with what it is; the zip library reads the
+  // same open file.
+  std::string why;
+  File_Refusal refusal = File_Refusal::None;
+  const auto file = Read_Only_File::Open(path, &why, &refusal);
+  if (!file) {
+    if (error != nullptr)
+      *error =
+          "cannot open resource module \"" + path + "\": " +
+          (refusal == File_Refusal::Missing ? Resource_Module_Open_Reason(ZIP_ER_NOENT) : why.substr(path.size() + 2));
+    return nullptr;
+  }
+  const int fd = dup(file->Fd());
   // No whole-archive consistency check: an entry with a damaged header or
   // data fails alone when it is read, and the others stay usable.
-  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+  zip_t* archive = fd < 0 ? nullptr : zip_fdopen(fd, 0, &code);
+  if (archive == nullptr && fd >= 0) close(fd);
   if (archive == nullptr) {
     if (error != nullptr) {
       *error = "cannot open resource module \"" + path + "\": " + Resource_Module_Open_Reason(code);

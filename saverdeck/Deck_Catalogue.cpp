@@ -27,7 +27,11 @@ Deck_Catalogue Read_Catalogue(const std::string& path, std::vector<std::string>*
   Deck_Catalogue catalogue;
   catalogue.File_Found = File_Exists(path);
   if (!catalogue.File_Found && !missing_head) return catalogue;
-  const Ini_File ini(path);
+  const Ini_File ini(path, Catalogue_File_Max_Bytes);
+  if (!ini.Refused().empty()) {
+    if (refused) refused->push_back("the catalogue is not read: " + ini.Refused());
+    return catalogue;
+  }
   catalogue.Entry_Count = std::clamp(ini.Read_Integer("max_of_files", "max_num", 1), 0, Entries_Max);
   catalogue.Label_Year = ini.Read_String("Year", "Label_Year", "2010");
   if (catalogue.Label_Year.size() > Value_Max) catalogue.Label_Year.resize(Value_Max);

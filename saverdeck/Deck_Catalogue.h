@@ -11,7 +11,8 @@
 // The catalogue comes from a server: an entry whose stem the filter of
 // Catalogue_Names refuses (or that has none) is left out of the list, with
 // a line on stderr, and none of its values ever names a file. A missing
-// file reads as no entries. Read by the main window's list fill; GUI thread.
+// file reads as no entries; so does a file that is refused (larger than
+// Catalogue_File_Max_Bytes, or not a regular file), with a line saying why. Read by the main window's list fill; GUI thread.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +36,10 @@ struct Deck_Catalogue {
   std::string Label_Year = "2010";
   std::vector<Catalogue_Entry> Entries;  // the usable entries, in number order
 };
+
+// The largest catalogue file read, bytes: far above any real catalogue (a
+// few kilobytes per entry), so that only a file that is no catalogue is refused.
+inline constexpr size_t Catalogue_File_Max_Bytes = 4u << 20;
 
 // The largest description file read, bytes.
 inline constexpr size_t Description_Max_Bytes = 1u << 20;

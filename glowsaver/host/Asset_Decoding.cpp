@@ -174,13 +174,19 @@ void Run_Job(Decode_Job& job, bool* ok) {
   // A picture that is not fitted (fitting makes a 24-bit picture) is decoded
   // straight into 32 bits; the mirrors keep the format.
   std::optional<Pixel_Picture> picture;
+  std::string why;
+  File_Refusal refusal = File_Refusal::None;
   if (!job.File.empty())
-    picture = Bmp_Read_File_Reduced(job.File, job.Max_Width, job.Max_Height);
+    picture = Bmp_Read_File_Reduced(job.File, job.Max_Width, job.Max_Height, &why, &refusal);
   else if (job.Bmp || job.Fit_Width > 0)
     picture = Decode_Picture(job.Bytes, job.Bmp);
   else
     picture = Decode_Jpeg(job.Bytes, nullptr, 32);
   if (!picture) {
+    // A file that could not be read says so; damaged data names its kind.
+    job.Failure = refusal != File_Refusal::None ? "Cannot read " + why
+                  : job.Bmp                      ? "Bitmap image is not valid: " + job.Name
+                                                 : "JPEG image is not valid: " + job.Name;
     *ok = false;
     return;
   }
@@ -291,7 +297,7 @@ bool Run_Decode_Jobs(std::vector<Decode_Job>& jobs, std::string* failed) {
   for (auto& t : threads) t.join();
   for (size_t i = 0; i < jobs.size(); ++i) {
     if (ok[i]) continue;
-    if (failed) *failed = jobs[i].Name;
+    if (failed) *failed = jobs[i].Failure;
     return false;
   }
   // The skin tables record each skin's final size.
@@ -361,7 +367,7 @@ bool Load_Assets() {
   }
   std::string failed;
   if (!Run_Decode_Jobs(plan.Jobs, &failed)) {
-    Show_Message_Box("Bitmap image is not valid: " + failed, Application_Title, Box_Icon::Error);
+    Show_Message_Box(failed, Application_Title, Box_Icon::Error);
     return false;
   }
   if (pictures.Help_Panel) {

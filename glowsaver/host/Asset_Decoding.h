@@ -49,10 +49,13 @@ struct Decode_Job {
   bool Mirror_Tile = false;     // then mirror-tile
   int Skin_Index = -1;          // a skin: record its size in the skin tables
   std::unique_ptr<Pixel_Picture>* Slot = nullptr; // where the 32-bit result goes
+  std::string Failure;          // set when the job fails: the message the user sees
 };
 
 // Runs the jobs on all cores, within Decode_Memory_Budget. False when a
-// picture does not decode; *failed names it.
+// picture does not decode; *failed is then the message for the user: which
+// picture, and whether its JPEG or bitmap data is damaged or its file could
+// not be read at all (a named pipe, say).
 bool Run_Decode_Jobs(std::vector<Decode_Job>& jobs, std::string* failed);
 // The bytes a job holds at its peak: the decoded picture and what the fitting
 // or the mirror tiling makes of it.

@@ -4,6 +4,7 @@
 #include "glowsaver/host/Host_State.h"
 #include "glowsaver/host/Launch_Unit.h"
 #include "glowsaver/host/Random_Unit.h"
+#include "platform/Platform_Files.h"
 #include "platform/Platform_GL.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
 
 namespace {
@@ -78,21 +78,13 @@ Number_Read Parse_Coordinate(std::string_view token, float& value) {
   return Number_Read::Ok;
 }
 
-// The whole file, or nothing when it cannot be opened (the reason in `why`)
-// or is larger than Shape_File_Max_Bytes (`too_large` set).
+// The whole file, or nothing when it cannot be opened (the reason in `why`:
+// missing, or not a regular file) or is larger than Shape_File_Max_Bytes
+// (`too_large` set).
 std::optional<std::string> Read_Shape_File(const std::string& path, bool* too_large, std::string* why) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *why = std::strerror(errno);
-    return std::nullopt;
-  }
-  // Read in pieces: a damaged file costs no more than the limit.
-  std::string text;
-  char piece[65536];
-  while (text.size() <= Shape_File_Max_Bytes && in.read(piece, sizeof piece).gcount() > 0)
-    text.append(piece, static_cast<size_t>(in.gcount()));
-  *too_large = text.size() > Shape_File_Max_Bytes;
-  if (*too_large) return std::nullopt;
+  File_Refusal refusal = File_Refusal::None;
+  std::optional<std::string> text = Read_File_Capped(path, Shape_File_Max_Bytes, why, &refusal);
+  *too_large = refusal == File_Refusal::Too_Large;
   return text;
 }
 
@@ -105,7 +97,7 @@ bool Load_Shape_File(int number, int32_t min_points, TObjekt& shape) {
   std::string why;
   std::optional<std::string> text = Read_Shape_File(path, &too_large, &why);
   if (!text && !too_large) {
-    std::fprintf(stderr, "glowsaver: shape file: cannot open %s: %s\n", path.c_str(), why.c_str());
+    std::fprintf(stderr, "glowsaver: shape file: cannot open %s\n", why.c_str());
     Halt_Process(1);
   }
   std::optional<TObjekt> parsed;

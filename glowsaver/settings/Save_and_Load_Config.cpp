@@ -419,6 +419,11 @@ void Load_Config() {
   auto& s = All;
   if (s.Run_Mode_Preview) return;  // a preview keeps every initial value
   const Ini_File ini(Config_File_Path());
+  // A file that is no settings file is not read and, as Save_Config refuses
+  // to replace it, not lost: the run goes on with every reader default.
+  if (!ini.Refused().empty())
+    std::fprintf(stderr, "settings: %s; every setting takes its default and the file is left as it is\n",
+                 ini.Refused().c_str());
   Randomize();
   s.Current_Skins_Pack = Read_Item(ini, Pack_Section, Key::curr_Skins_Pack, Skins_Packs, Skins_Pack_Range);
   s.Current_UFO_Model = static_cast<uint8_t>(1 + RandInt(4));

@@ -21,6 +21,12 @@
 // (caption "Error"); at the end of a full-screen run the same text goes to
 // stderr once and the run ends without waiting for anyone.
 //
+// A file the reader refuses (far larger than any settings file, or not a
+// regular file: a named pipe, a device) is neither read nor replaced: every
+// value takes its reader default, stderr says why, and the procedures that
+// write report the refusal as a refused write. A settings file that is a
+// symbolic link stays one; the file it leads to is replaced.
+//
 // Every value the reader takes is brought into the range of the control it
 // stands for first, and an index into a table outside that table reads as a
 // missing key: a hand-edited file cannot make the saver misbehave.

@@ -3,8 +3,10 @@
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Host_State.h"
 #include "glowsaver/sound/Sound_FX.h"
+#include "platform/Platform_Files.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -129,8 +131,13 @@ void Play_Song(const std::string& path) {
   auto& s = All;
   if (!s.Sound_Available) return;
   Release_Music(true);
-  Sound_Handle channel = Sound_Open_Stream(path, true);
-  if (channel == 0) channel = Sound_Open_Module(path, true);
+  // Only a regular file is a song: a named pipe or a device (the user's
+  // custom song may be anything) would block the loader or never end.
+  std::string why;
+  const bool song_file = Read_Only_File::Open(path, &why).has_value();
+  if (!song_file) std::fprintf(stderr, "sound: %s; the music is off\n", why.c_str());
+  Sound_Handle channel = song_file ? Sound_Open_Stream(path, true) : 0;
+  if (channel == 0 && song_file) channel = Sound_Open_Module(path, true);
   s.Music_Channel = channel;
   if (channel == 0) {
     Sound_Off();

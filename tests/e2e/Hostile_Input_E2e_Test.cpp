@@ -325,7 +325,7 @@ TEST_F(Hostile_Input, Damaged_Or_Hostile_Packs_Get_A_Clear_Message_And_Sigterm_E
              pictures[0] = Stored("JPEG/Texx_01", spoiled);
              Write_Zip(p, pictures);
          },
-         "Bitmap image is not valid: Texx_01 in " + Pack_File},
+         "JPEG image is not valid: Texx_01 in " + Pack_File},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -10,6 +10,7 @@
 #include "platform/Bmp_File.h"
 #include "resources/Jpeg_Writer.h"
 #include "resources/Zip_Writer.h"
+#include "tests/unit/Bmp_Variant_Writer.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -96,7 +97,8 @@ Bytes Bmp_File_Of(const Pixel_Picture& p, int bits, bool top_down) {
   for (int y = 0; y < p.Height; ++y) {
     const size_t file_row = static_cast<size_t>(top_down ? y : p.Height - 1 - y);
     for (int x = 0; x < p.Width; ++x) {
-      const uint8_t* s = &p.Pixels[(static_cast<size_t>(y) * static_cast<size_t>(p.Width) + static_cast<size_t>(x)) * bpp];
+      const uint8_t* s =
+          &p.Pixels[(static_cast<size_t>(y) * static_cast<size_t>(p.Width) + static_cast<size_t>(x)) * bpp];
       uint8_t* d = &b[offset + file_row * stride + static_cast<size_t>(x) * static_cast<size_t>(bits) / 8];
       if (bits == 8)
         d[0] = static_cast<uint8_t>((x + y) % 17);  // index 16 lies past the palette
@@ -155,6 +157,39 @@ void Make_Tga_Seeds(const fs::path& root) {
   }
 }
 
+// The layouts picture programs write besides the above: 1 and 4 bits,
+// run-length data, 16 bits, bit fields, the oldest and the longest header.
+void Make_Bmp_Variant_Seeds(const fs::path& root) {
+  namespace bv = bmp_variant;
+  bv::Picture palette{7, 5, {}, {}};
+  for (int i = 0; i < 16; ++i)
+    palette.Palette.push_back(
+        {static_cast<uint8_t>(i * 16), static_cast<uint8_t>(255 - i * 16), static_cast<uint8_t>(i * 8)});
+  for (int i = 0; i < 35; ++i) palette.Values.push_back(static_cast<uint32_t>(i < 12 ? i / 4 : i * 7 % 16));
+  bv::Picture two = palette;
+  two.Palette.resize(2);
+  for (auto& v : two.Values) v %= 2;
+  bv::Picture packed{7, 5, {}, {}};
+  for (int i = 0; i < 35; ++i) packed.Values.push_back(static_cast<uint32_t>(i) * 2654435761u);
+  bv::Picture packed_16 = packed;
+  for (auto& v : packed_16.Values) v &= 0xFFFF;
+  struct Seed {
+    const char* Name;
+    const bv::Picture& Picture;
+    bv::Options Options;
+  } seeds[] = {
+      {"mono-1.bmp", two, {1, bv::Rgb, false, 40, {}}},
+      {"palette-4.bmp", palette, {4, bv::Rgb, false, 40, {}}},
+      {"rle-4.bmp", palette, {4, bv::Rle4, false, 40, {}}},
+      {"rle-8.bmp", palette, {8, bv::Rle8, false, 40, {}}},
+      {"rgb-555.bmp", packed_16, {16, bv::Rgb, false, 40, {}}},
+      {"bitfields-565.bmp", packed_16, {16, bv::Bitfields, false, 40, {0xF800, 0x07E0, 0x001F, 0}}},
+      {"bitfields-rgba-v5.bmp", packed, {32, bv::Bitfields, false, 124, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}}},
+      {"core-header-8.bmp", palette, {8, bv::Rgb, false, 12, {}}},
+  };
+  for (const Seed& s : seeds) Put(root, "Fuzz_Bmp", s.Name, bv::Write(s.Picture, s.Options));
+}
+
 void Make_Picture_Seeds(const fs::path& root, Bytes& jpeg_16, Bytes& bmp_16) {
   jpeg_16 = Jpeg_Encode(Ramp(16), 75);
   Put(root, "Fuzz_Jpeg", "ramp-16-q75.jpg", jpeg_16);
@@ -176,6 +211,7 @@ void Make_Picture_Seeds(const fs::path& root, Bytes& jpeg_16, Bytes& bmp_16) {
   Put(root, "Fuzz_Bmp", "ramp-5x3-24.bmp", Bmp_Encode(Ramp_Bgr(5, 3, 24)));
   Put(root, "Fuzz_Bmp", "ramp-8-32-top-down.bmp", Bmp_File_Of(Ramp_Bgr(8, 8, 32), 32, true));
   Put(root, "Fuzz_Bmp", "ramp-7x4-8-palette.bmp", Bmp_File_Of(Ramp_Bgr(7, 4, 24), 8, false));
+  Make_Bmp_Variant_Seeds(root);
 }
 
 void Make_Module_Seeds(const fs::path& root, const Bytes& jpeg_16, const Bytes& bmp_16) {
@@ -257,6 +293,11 @@ void Make_Settings_Seeds(const fs::path& root) {
       "[Current StarBurst Blob Help Tentacle and SkinsPack image interleaving section]\n"
       "curr_Skins_Pack=2147483647\n");
   Put(root, t, "empty.navigator", std::string());
+  std::string cr;
+  for (char c : full)
+    if (c != '\n') cr += c;
+  Put(root, t, "cr-line-ends.navigator", cr);
+  Put(root, t, "byte-order-mark.navigator", "\xEF\xBB\xBF" + full);
 }
 
 void Make_Command_Line_Seeds(const fs::path& root) {
@@ -283,7 +324,7 @@ void Make_Command_Line_Seeds(const fs::path& root) {
   }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Unit_Test_Support.h"
+#include "tests/unit/Bmp_Variant_Writer.h"
+
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -24,8 +29,11 @@ namespace {
 class Asset_Loading : public ::testing::Test {
  protected:
   std::string Folder;
+  Null_Display* Display = nullptr;
   void SetUp() override {
-    Desktop_Use(std::make_unique<Null_Display>());
+    auto display = std::make_unique<Null_Display>();
+    Display = display.get();
+    Desktop_Use(std::move(display));
     Reset_All_Variables();
     Host = Host_State{};
     const char* tree = std::getenv("GLOWSAVER_TREE");
@@ -113,13 +121,62 @@ TEST_F(Asset_Loading, A_Custom_Folder_Of_Three_Pictures_Gives_Three_Skins) {
   p.Pixels.assign(8 * 4 * 3, 77);
   auto bmp = Bmp_Encode(p);
   for (const char* name : {"b.bmp", "a.BMP", "c.bmp"})
-    std::ofstream(All.Custom_Folder + name, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), bmp.size());
+    std::ofstream(All.Custom_Folder + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bmp.data()), bmp.size());
   std::ofstream(All.Custom_Folder + "notes.txt") << "not a picture";
   ASSERT_TRUE(Load_Assets());
   EXPECT_EQ(All.Skins_Quantity, 3);
   EXPECT_EQ(Loaded_Skins(), 3);
   EXPECT_EQ(All.Progress_Step, 100 / 4);
   EXPECT_EQ(All.Skin_Widths[0], 16) << "custom skins are mirror-tiled with random skins on (from skin 1)";
+}
+
+// A custom picture in any layout a picture program writes is a skin; one
+// that cannot be used says why: damaged bitmap data, or a file that is no
+// regular file (refused at once, never waited for).
+TEST_F(Asset_Loading, A_Custom_Picture_Loads_In_Any_Bitmap_Layout_Or_Says_Why_Not) {
+  All.Use_Custom_JPEG = True32;
+  fs::create_directories(All.Custom_Folder);
+  const std::string path = All.Custom_Folder + "texx_01.bmp";
+  bmp_variant::Picture rle{9, 5, std::vector<uint32_t>(45, 3), {{0, 0, 0}, {9, 9, 9}, {50, 60, 70}, {1, 2, 3}}};
+  struct Case {
+    const char* Name;
+    std::function<void()> Make;
+    std::string Box;  // "" when the picture loads
+  } cases[] = {
+      {"a run-length compressed 4-bit bitmap",
+       [&] {
+         Write_File_Atomically(path, bmp_variant::Write(rle, {4, bmp_variant::Rle4, false, 40, {}}), nullptr);
+       },
+       ""},
+      {"a 16-bit bitmap",
+       [&] {
+         bmp_variant::Picture p{9, 5, std::vector<uint32_t>(45, 0x7FFF), {}};
+         Write_File_Atomically(path, bmp_variant::Write(p, {16, bmp_variant::Rgb, false, 40, {}}), nullptr);
+       },
+       ""},
+      {"a damaged bitmap", [&] { Write_File_Atomically(path, "BM not really a bitmap at all, only words", nullptr); },
+       "Bitmap image is not valid: " + path},
+      {"a named pipe", [&] { mkfifo(path.c_str(), 0644); },
+       "Cannot read " + path + ": a named pipe, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove(path);
+    Display->Boxes.clear();
+    All.Skins_Quantity = 10;
+    c.Make();
+    bool loaded = false;
+    ASSERT_TRUE(Returns_Within([&] { loaded = Load_Assets(); }, path)) << "the loader waited for a writer";
+    EXPECT_EQ(loaded, c.Box.empty());
+    if (c.Box.empty()) {
+      EXPECT_TRUE(Display->Boxes.empty());
+      EXPECT_EQ(All.Skins_Quantity, 1);
+    } else {
+      ASSERT_EQ(Display->Boxes.size(), 1u);
+      EXPECT_EQ(Display->Boxes[0].Text, c.Box);
+    }
+  }
 }
 
 TEST_F(Asset_Loading, The_Scan_Knows_Packs_By_Their_Exact_Names_Only) {
@@ -144,7 +201,8 @@ TEST_F(Asset_Loading, Add_On_Packs_Are_Fitted_To_384) {
   for (int k = 0; k < 10; ++k)
     if (fs::exists(std::string(tree) + "/Plugins/" + All.Known_Pack_Files[k])) {
       row = k;
-      fs::copy_file(std::string(tree) + "/Plugins/" + All.Known_Pack_Files[k], All.Plugins_Folder + All.Known_Pack_Files[k]);
+      fs::copy_file(std::string(tree) + "/Plugins/" + All.Known_Pack_Files[k],
+                    All.Plugins_Folder + All.Known_Pack_Files[k]);
       break;
     }
   ASSERT_GE(row, 0) << "the generator writes add-on packs";
@@ -179,4 +237,4 @@ TEST_F(Asset_Loading, Preview_Loads_One_Skin_And_Fits_The_Small_Pictures) {
   EXPECT_TRUE(File_Exists(Shape_File_Path(2)));
 }
 
-} // namespace
+}  // namespace

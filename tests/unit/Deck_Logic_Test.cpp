@@ -16,7 +16,11 @@
 #include "platform/Platform_System_Info.h"
 #include "saverdeck/Deck_Controls.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -268,6 +272,37 @@ TEST(Deck_Catalogue_File, Lists_Usable_Entries_And_Leaves_Out_Hostile_Stems) {
   EXPECT_TRUE(none.Entries.empty());
   Write_All(path, "[max_of_files]\r\nmax_num=300\r\n");
   EXPECT_EQ(Read_Catalogue(path).Entry_Count, 255);
+}
+
+// A catalogue file that is no catalogue (far larger than any, or a named
+// pipe) lists nothing, says why, and is read without waiting.
+TEST(Deck_Catalogue_File, A_File_Over_The_Cap_Or_No_Regular_File_Lists_Nothing_And_Says_Why) {
+  Scratch_Folder folder;
+  const std::string path = folder.Path + "/global.xml";
+  std::string huge = "[max_of_files]\r\nmax_num=1\r\n[headers]\r\nhead_01=aqua-deck\r\n";
+  while (huge.size() <= Catalogue_File_Max_Bytes) huge += "a=b\r\n";
+  struct Case {
+    const char* Name;
+    std::function<void()> Make;
+    std::string Why;
+  } cases[] = {
+      {"over the cap", [&] { Write_All(path, huge); },
+       "larger than " + std::to_string(Catalogue_File_Max_Bytes) + " bytes"},
+      {"a named pipe", [&] { mkfifo(path.c_str(), 0644); }, "a named pipe, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove(path);
+    c.Make();
+    for (const char* missing_head : {static_cast<const char*>(nullptr), "fallback"}) {
+      std::vector<std::string> refused;
+      Deck_Catalogue catalogue;
+      ASSERT_TRUE(Returns_Within([&] { catalogue = Read_Catalogue(path, &refused, missing_head); }, path));
+      EXPECT_TRUE(catalogue.Entries.empty());
+      ASSERT_EQ(refused.size(), 1u);
+      EXPECT_EQ(refused[0], "the catalogue is not read: " + path + ": " + c.Why);
+    }
+  }
 }
 
 }  // namespace

@@ -12,11 +12,16 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <Qt>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -28,19 +33,32 @@ TEST(Virtual_Keys, Qt_Keys_Map_To_The_Codes_The_Commands_Use) {
     bool Keypad;
     uint32_t Code;
   } cases[] = {
-      {"Esc", Qt::Key_Escape, false, 27},     {"space", Qt::Key_Space, false, 32},
-      {"Enter", Qt::Key_Return, false, 13},   {"keypad Enter", Qt::Key_Enter, true, 13},
-      {"F1", Qt::Key_F1, false, 112},         {"F4", Qt::Key_F4, false, 115},
-      {"F5", Qt::Key_F5, false, 116},         {"letter", Qt::Key_T, false, 'T'},
-      {"digit", Qt::Key_4, false, '4'},       {"shifted 1 is the 1 key", Qt::Key_Exclam, false, '1'},
-      {"shifted 4 is the 4 key", Qt::Key_Dollar, false, '4'}, {"Left", Qt::Key_Left, false, 37},
-      {"Up", Qt::Key_Up, false, 38},          {"Right", Qt::Key_Right, false, 39},
-      {"Down", Qt::Key_Down, false, 40},      {"Home", Qt::Key_Home, false, 36},
-      {"End", Qt::Key_End, false, 35},        {"PageUp", Qt::Key_PageUp, false, 33},
-      {"Alt", Qt::Key_Alt, false, 18},        {"Ctrl", Qt::Key_Control, false, 17},
-      {"Shift", Qt::Key_Shift, false, 16},    {"keypad 5", Qt::Key_5, true, 101},
-      {"keypad plus", Qt::Key_Plus, true, 107}, {"plus on the main keys", Qt::Key_Plus, false, 187},
-      {"minus on the main keys", Qt::Key_Minus, false, 189}, {"unknown key", Qt::Key_MediaPlay, false, 0},
+      {"Esc", Qt::Key_Escape, false, 27},
+      {"space", Qt::Key_Space, false, 32},
+      {"Enter", Qt::Key_Return, false, 13},
+      {"keypad Enter", Qt::Key_Enter, true, 13},
+      {"F1", Qt::Key_F1, false, 112},
+      {"F4", Qt::Key_F4, false, 115},
+      {"F5", Qt::Key_F5, false, 116},
+      {"letter", Qt::Key_T, false, 'T'},
+      {"digit", Qt::Key_4, false, '4'},
+      {"shifted 1 is the 1 key", Qt::Key_Exclam, false, '1'},
+      {"shifted 4 is the 4 key", Qt::Key_Dollar, false, '4'},
+      {"Left", Qt::Key_Left, false, 37},
+      {"Up", Qt::Key_Up, false, 38},
+      {"Right", Qt::Key_Right, false, 39},
+      {"Down", Qt::Key_Down, false, 40},
+      {"Home", Qt::Key_Home, false, 36},
+      {"End", Qt::Key_End, false, 35},
+      {"PageUp", Qt::Key_PageUp, false, 33},
+      {"Alt", Qt::Key_Alt, false, 18},
+      {"Ctrl", Qt::Key_Control, false, 17},
+      {"Shift", Qt::Key_Shift, false, 16},
+      {"keypad 5", Qt::Key_5, true, 101},
+      {"keypad plus", Qt::Key_Plus, true, 107},
+      {"plus on the main keys", Qt::Key_Plus, false, 187},
+      {"minus on the main keys", Qt::Key_Minus, false, 189},
+      {"unknown key", Qt::Key_MediaPlay, false, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(Virtual_Key_From_Qt(c.Qt_Key, c.Keypad), c.Code) << c.Name;
 }
@@ -128,20 +146,63 @@ TEST(Capped_Read, Reads_A_File_Up_To_Its_Cap_And_Says_Why_It_Reads_Nothing) {
   ASSERT_TRUE(Write_File_Atomically(path, "0123456789", nullptr));
   std::string error;
   EXPECT_EQ(Read_File_Capped(path, 10, &error), "0123456789");
+  // Files that are no regular files: refused at once, never waited for.
+  const std::string pipe = folder.Path + "/pipe", socket_path = folder.Path + "/socket";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   struct Case {
     std::string Path;
     size_t Cap;
     const char* Why;
+    File_Refusal Kind;
   } cases[] = {
-      {path, 9, "larger than 9 bytes"},
-      {folder.Path + "/missing.txt", 100, "No such file"},
-      {folder.Path, 100, "not a regular file"},
+      {path, 9, "larger than 9 bytes", File_Refusal::Too_Large},
+      {folder.Path + "/missing.txt", 100, "No such file", File_Refusal::Missing},
+      {folder.Path, 100, "a folder, not a regular file", File_Refusal::Not_Regular},
+      {pipe, 100, "a named pipe, not a regular file", File_Refusal::Not_Regular},
+      {"/dev/zero", 100, "a character device, not a regular file", File_Refusal::Not_Regular},
+      {socket_path, 100, "a socket, not a regular file", File_Refusal::Not_Regular},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.Path);
     error.clear();
-    EXPECT_FALSE(Read_File_Capped(c.Path, c.Cap, &error)) << c.Path;
-    EXPECT_NE(error.find(c.Why), std::string::npos) << error;
-    EXPECT_NE(error.find(c.Path), std::string::npos) << error;
+    File_Refusal kind = File_Refusal::None;
+    std::optional<std::string> bytes;
+    ASSERT_TRUE(Returns_Within([&] { bytes = Read_File_Capped(c.Path, c.Cap, &error, &kind); }, pipe))
+        << "the reader waited for a writer";
+    EXPECT_FALSE(bytes);
+    EXPECT_EQ(error, c.Path + ": " + (c.Kind == File_Refusal::Missing ? "No such file or directory" : c.Why));
+    EXPECT_EQ(kind, c.Kind);
+  }
+  close(listener);
+}
+
+TEST(Write_Target, A_Link_Leads_To_The_File_It_Names_And_A_Circle_Of_Links_Is_Refused) {
+  namespace fs = std::filesystem;
+  Scratch_Folder folder;
+  const std::string f = folder.Path;
+  fs::create_directories(f + "/sub");
+  fs::create_symlink("sub/real.ini", f + "/relative.ini");
+  fs::create_symlink(f + "/relative.ini", f + "/chain.ini");
+  fs::create_symlink(f + "/round-b", f + "/round-a");
+  fs::create_symlink(f + "/round-a", f + "/round-b");
+  struct Case {
+    std::string Path;
+    std::optional<std::string> Target;
+  } cases[] = {
+      {f + "/plain.ini", f + "/plain.ini"},
+      {f + "/relative.ini", f + "/sub/real.ini"},
+      {f + "/chain.ini", f + "/sub/real.ini"},
+      {f + "/round-a", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(Write_Target_Path(c.Path, &error), c.Target) << c.Path;
+    EXPECT_EQ(error.empty(), c.Target.has_value()) << error;
   }
 }
 
@@ -151,7 +212,7 @@ TEST(Offered_Files, The_User_Folder_Links_Installed_Files_And_Keeps_Its_Own) {
   ASSERT_TRUE(Write_File_Atomically(installed.Path + "/Song theme1.dmt", "song", nullptr));
   ASSERT_TRUE(Write_File_Atomically(user.Path + "/Plugins/Song theme1.dmt", "mine", nullptr));
   Offer_Installed_Files(installed.Path + "/", user.Path + "/Plugins/");
-  Offer_Installed_Files(installed.Path + "/", user.Path + "/Plugins/"); // again: nothing changes
+  Offer_Installed_Files(installed.Path + "/", user.Path + "/Plugins/");  // again: nothing changes
   EXPECT_EQ(Read_All(user.Path + "/Plugins/ServiceFullSet.bioTarvik"), "lib");
   EXPECT_EQ(Read_All(user.Path + "/Plugins/Song theme1.dmt"), "mine");
 }
@@ -167,7 +228,7 @@ TEST(Local_Channel, A_Message_Reaches_The_Listening_Window_Once) {
   ASSERT_TRUE(Channel_Listen(dialog));
   EXPECT_TRUE(Channel_Send(dialog, WM_FULLSCREEN_PREVIEW_ENDED, 0, 0));
   Window_Message m;
-  ASSERT_TRUE(Peek_Message(m)); // the datagram is in the socket at once
+  ASSERT_TRUE(Peek_Message(m));  // the datagram is in the socket at once
   Dispatch_Message(m);
   EXPECT_FALSE(Peek_Message(m));
   ASSERT_EQ(got.size(), 1u);
@@ -182,7 +243,7 @@ TEST(Local_Channel, A_Message_Reaches_The_Listening_Window_Once) {
 TEST(Process_Folder, Is_This_Process_Own_And_Goes_Whole_With_What_It_Holds) {
   namespace fs = std::filesystem;
   Scratch_Folder cache;
-  Remove_Process_Temp_Folder(); // a folder an earlier test made
+  Remove_Process_Temp_Folder();  // a folder an earlier test made
   setenv("XDG_CACHE_HOME", cache.Path.c_str(), 1);
   const std::string folder = Process_Temp_Folder();
   EXPECT_EQ(folder, cache.Path + "/glowsaver/run-" + std::to_string(getpid()) + "/");
@@ -198,4 +259,4 @@ TEST(Process_Folder, Is_This_Process_Own_And_Goes_Whole_With_What_It_Holds) {
   unsetenv("XDG_CACHE_HOME");
 }
 
-} // namespace
+}  // namespace

@@ -4,6 +4,7 @@
 #include "platform/Resource_Module.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <QBuffer>
@@ -179,6 +180,12 @@ TEST_F(Resource_Module_Fixture, Unreadable_File_Gives_No_Module_And_A_Reason) {
   std::string missing;
   Resource_Module::Open((Folder_ / "missing.bioTarvik").string(), &missing);
   EXPECT_NE(missing.find("does not exist"), std::string::npos) << missing;
+  // A pack that is a named pipe is refused at once, saying what it is.
+  const fs::path pipe = Folder_ / "pipe.dtexx";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  std::string refused;
+  EXPECT_EQ(Resource_Module::Open(pipe.string(), &refused), nullptr);
+  EXPECT_EQ(refused, "cannot open resource module \"" + pipe.string() + "\": a named pipe, not a regular file");
 }
 
 TEST_F(Resource_Module_Fixture, Damaged_Entry_Reads_As_Nothing_And_Spares_The_Others) {

@@ -3,8 +3,8 @@
 // and refused or interrupted writes.
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/settings/Dialog_Controls.h"
-#include "platform/Ini_File.h"
 #include "glowsaver/settings/Save_and_Load_Config.h"
+#include "platform/Ini_File.h"
 #include "platform/Platform_Display.h"
 #include "platform/Sound_Engine.h"
 
@@ -360,8 +360,7 @@ TEST_F(Settings_File, Out_Of_Range_Values_Land_In_Their_Controls_Range_In_Both_M
       {"Browse File... is no song: a stored 6 plays a random song", "ComboBox_SelectMusic / ItemIndex", "6",
        [] { EXPECT_EQ(All.Music_Select_Index, 0); }, [] { EXPECT_EQ(All.Music_Select_Index, 0); }},
       {"a velocity past the slider", "TrackBar_TunVelo / Position", "-900",
-       [] { EXPECT_FLOAT_EQ(All.Tunnel_Velocity, -0.5f); },
-       [] { EXPECT_FLOAT_EQ(All.Tunnel_Velocity, -0.5f); }},
+       [] { EXPECT_FLOAT_EQ(All.Tunnel_Velocity, -0.5f); }, [] { EXPECT_FLOAT_EQ(All.Tunnel_Velocity, -0.5f); }},
       {"a volume past the slider", "TrackBar_Volume / Position", "1000", [] { EXPECT_EQ(All.Volume_Level, 100); },
        [] { EXPECT_EQ(All.Volume_Level, 100); }},
       {"a negative reverb", "TrackBar_Reverb / Position", "-1", [] { EXPECT_EQ(All.Reverb_Level, 0); },
@@ -833,7 +832,7 @@ TEST_F(Settings_File, A_Refused_Write_Reports_Unable_To_Write_And_Changes_Nothin
     const char* Name;
     std::function<void()> Prepare;  // makes the refusal real
     std::function<void()> Procedure;
-    bool Box;                       // shown in a box (else on stderr only)
+    bool Box;  // shown in a box (else on stderr only)
   } cases[] = {
       {"Apply into a folder that is a regular file",
        [&] {
@@ -892,6 +891,37 @@ TEST_F(Settings_File, A_Refused_Write_Reports_Unable_To_Write_And_Changes_Nothin
       EXPECT_EQ(Read_All(path), before);
     chmod(Path().c_str(), 0644);
     std::filesystem::remove(Path());
+  }
+}
+
+// A file over the reader's cap is no settings file: it is not read (every
+// value takes its reader default, and stderr says why), and no procedure
+// replaces it, so nothing the user put there is lost.
+TEST_F(Settings_File, A_File_Over_The_Cap_Is_Not_Read_And_Not_Replaced) {
+  struct Case {
+    const char* Name;
+    Mode Run;
+    std::function<void()> Procedure;
+  } cases[] = {
+      {"the end of a saver run", Mode::Full_Screen, [] { Save_Config(); }},
+      {"Apply", Mode::Settings, [] { Save_Config_Anew(); }},
+      {"Restore", Mode::Settings, [] { Erase_Config_Sections(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Begin(c.Run);
+    Write_Config({{"TrackBar_Volume / Position", "80"}});
+    std::string text = Read_All(Path());
+    while (text.size() <= Ini_File_Max_Bytes) text += "a=b\r\n";
+    Write_All(Path(), text);
+    testing::internal::CaptureStderr();
+    Load_Config();
+    EXPECT_EQ(All.Current_Skins_Pack, 6) << "the reader's default";
+    EXPECT_EQ(All.Volume_Level, 50) << "the reader's default";
+    c.Procedure();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(Path() + ": larger than 1048576 bytes"), std::string::npos) << err;
+    EXPECT_TRUE(Read_All(Path()) == text) << "the file is as the user left it";
   }
 }
 

@@ -6,15 +6,20 @@
 
 #include "Unit_Test_Support.h"
 
+#include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -145,13 +150,12 @@ TEST_F(Ini_File_Test, Reads_See_The_Writes_Made_Before_Them) {
       {"a key changed in place", [](Ini_File& ini) { ini.Write_String("A", "x", "9"); }, "A", "X", "9"},
       {"a key added to its section", [](Ini_File& ini) { ini.Write_Integer("A", "z", 5); }, "a", "Z", "5"},
       {"a new section and key", [](Ini_File& ini) { ini.Write_Bool("C", "on", true); }, "c", "ON", "1"},
-      {"a key added before the next section's keys",
-       [](Ini_File& ini) { ini.Write_String("A", "y", "from A"); }, "B", "y", "2"},
-      {"a value that looks like a header stays a value",
-       [](Ini_File& ini) { ini.Write_String("A", "x", "[B]"); }, "A", "x", "[B]"},
+      {"a key added before the next section's keys", [](Ini_File& ini) { ini.Write_String("A", "y", "from A"); }, "B",
+       "y", "2"},
+      {"a value that looks like a header stays a value", [](Ini_File& ini) { ini.Write_String("A", "x", "[B]"); }, "A",
+       "x", "[B]"},
       {"an erased section is gone with its keys", [](Ini_File& ini) { ini.Erase_Section("a"); }, "A", "x", "default"},
-      {"the section after an erased one keeps its keys", [](Ini_File& ini) { ini.Erase_Section("A"); }, "B", "y",
-       "2"},
+      {"the section after an erased one keeps its keys", [](Ini_File& ini) { ini.Erase_Section("A"); }, "B", "y", "2"},
       {"a section written again after its erasure",
        [](Ini_File& ini) {
          ini.Erase_Section("B");
@@ -206,6 +210,134 @@ TEST_F(Ini_File_Test, A_Refused_Write_Leaves_The_File_As_It_Was) {
     EXPECT_EQ(Ini_Write_Error_Text(c.Path), "Unable to write to " + c.Path) << c.Name;
   }
   EXPECT_TRUE(std::filesystem::is_directory(Folder.Path + "/folder.ini")) << "the folder is left alone";
+}
+
+TEST_F(Ini_File_Test, Cr_Alone_Lf_Alone_And_Cr_Lf_End_Lines_And_A_Byte_Order_Mark_Is_Skipped) {
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+  } cases[] = {
+      {"CR LF", "[S]\r\nk=1\r\n[T]\r\nt=2\r\n"},
+      {"LF alone", "[S]\nk=1\n[T]\nt=2\n"},
+      {"CR alone", "[S]\rk=1\r[T]\rt=2\r"},
+      {"all three, no end at the end", "[S]\r\nk=1\r[T]\nt=2"},
+      {"a byte-order mark first", "\xEF\xBB\xBF[S]\r\nk=1\r\n[T]\r\nt=2\r\n"},
+      {"a byte-order mark and CR alone", "\xEF\xBB\xBF[S]\rk=1\r[T]\rt=2\r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Write_All(Path, c.Bytes);
+    Ini_File ini(Path);
+    EXPECT_EQ(ini.Read_String("S", "k", "missing"), "1");
+    EXPECT_EQ(ini.Read_String("T", "t", "missing"), "2");
+    // The first section is found again: no second copy of it is appended,
+    // and the mark the file began with stays where it was.
+    ini.Write_Integer("S", "k", 3);
+    const std::string mark = c.Bytes.starts_with("\xEF\xBB\xBF") ? "\xEF\xBB\xBF" : "";
+    EXPECT_EQ(ini.Text(), mark + "[S]\r\nk=3\r\n[T]\r\nt=2\r\n");
+  }
+}
+
+TEST_F(Ini_File_Test, Files_That_Are_No_Settings_File_Read_As_Empty_And_Are_Never_Replaced) {
+  std::string many_pairs;
+  while (many_pairs.size() <= Ini_File_Max_Bytes) many_pairs += "a=b\r\n";
+  struct Case {
+    const char* Name;
+    std::function<void(const std::string&)> Make;
+    const char* Why;
+  } cases[] = {
+      {"a file of empty lines over the cap",
+       [](const std::string& p) { Write_All(p, std::string(Ini_File_Max_Bytes + 1, '\n')); },
+       "larger than 1048576 bytes"},
+      {"a file of key lines over the cap", [&](const std::string& p) { Write_All(p, many_pairs); },
+       "larger than 1048576 bytes"},
+      {"a named pipe", [](const std::string& p) { mkfifo(p.c_str(), 0644); }, "a named pipe, not a regular file"},
+      {"a link to an endless device", [](const std::string& p) { symlink("/dev/zero", p.c_str()); },
+       "a character device, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove(Path);
+    c.Make(Path);
+    const auto before = std::filesystem::symlink_status(Path).type();
+    const std::string bytes = before == std::filesystem::file_type::regular ? Read_All(Path) : "";
+    std::optional<Ini_File> ini;
+    ASSERT_TRUE(Returns_Within([&] { ini.emplace(Path); }, Path)) << "the reader waited for a writer";
+    EXPECT_NE(ini->Refused().find(Path + ": " + c.Why), std::string::npos) << ini->Refused();
+    EXPECT_FALSE(ini->Section_Exists("S"));
+    ini->Write_String("S", "k", "v");
+    std::string reason;
+    EXPECT_FALSE(ini->Write_Back(&reason));
+    EXPECT_NE(reason.find(c.Why), std::string::npos) << reason;
+    EXPECT_EQ(std::filesystem::symlink_status(Path).type(), before) << "the file is what it was";
+    if (before == std::filesystem::file_type::regular) {
+      EXPECT_TRUE(Read_All(Path) == bytes) << "not a byte changed";
+    }
+  }
+  std::filesystem::remove(Path);
+  Write_All(Path, std::string(Ini_File_Max_Bytes, '\n'));
+  EXPECT_EQ(Ini_File(Path).Refused(), "") << "a file of exactly the cap is read";
+}
+
+TEST_F(Ini_File_Test, A_Read_File_Is_Held_In_Its_Own_Bytes_And_Eight_More_A_Line) {
+  // A file of only line ends is the hardest case: a million lines.
+  Write_All(Path, std::string(Ini_File_Max_Bytes, '\n'));
+  // Small blocks and the large ones the allocator maps on their own.
+  auto in_use = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+  };
+  const size_t before = in_use();
+  Ini_File ini(Path);
+  const size_t held = in_use() - before;
+  const size_t lines = Ini_File_Max_Bytes;
+  EXPECT_LE(held, Ini_File_Max_Bytes + 8 * lines + 65536) << held << " bytes held for " << lines << " lines";
+  EXPECT_EQ(ini.Read_Integer("S", "k", 7), 7);
+}
+
+TEST_F(Ini_File_Test, A_Symbolic_Link_Stays_A_Link_And_The_File_It_Leads_To_Is_Replaced) {
+  namespace fs = std::filesystem;
+  const std::string kept = Folder.Path + "/kept";
+  fs::create_directories(kept);
+  const std::string target = kept + "/real.ini";
+  struct Case {
+    const char* Name;
+    std::function<void()> Link;
+  } cases[] = {
+      {"a link by full path", [&] { fs::create_symlink(target, Path); }},
+      {"a link by relative path", [&] { fs::create_symlink("kept/real.ini", Path); }},
+      {"a link to a link",
+       [&] {
+         fs::create_symlink(target, kept + "/middle.ini");
+         fs::create_symlink(kept + "/middle.ini", Path);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove(Path);
+    fs::remove(kept + "/middle.ini");
+    Write_All(target, "[S]\r\nk=1\r\n");
+    c.Link();
+    Ini_File ini(Path);
+    EXPECT_EQ(ini.Read_Integer("S", "k", 0), 1);
+    ini.Write_Integer("S", "k", 2);
+    std::string reason;
+    ASSERT_TRUE(ini.Write_Back(&reason)) << reason;
+    EXPECT_TRUE(fs::is_symlink(Path)) << "the link is still a link";
+    EXPECT_EQ(Read_All(target), "[S]\r\nk=2\r\n");
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(kept)) files += entry.path().filename() != "middle.ini";
+    EXPECT_EQ(files, 1u) << "no temporary file is left beside the target";
+  }
+  // Links that go round in a circle are refused, and nothing is written.
+  fs::remove(Path);
+  fs::create_symlink(Folder.Path + "/other.ini", Path);
+  fs::create_symlink(Path, Folder.Path + "/other.ini");
+  Ini_File ini(Path);
+  ini.Write_Integer("S", "k", 2);
+  std::string reason;
+  EXPECT_FALSE(ini.Write_Back(&reason));
+  EXPECT_TRUE(fs::is_symlink(Path) && fs::is_symlink(Folder.Path + "/other.ini")) << reason;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 add_executable(textures_test
   ${CMAKE_CURRENT_LIST_DIR}/Textures_Pictures_Test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Textures_TGA_Test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Textures_Bmp_Variants_Test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Textures_Jpeg_Test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Textures_Upload_Test.cpp
 )

@@ -2,12 +2,18 @@
 // removed with everything in it, and whole-file reads and writes.
 #pragma once
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 // A folder of its own under /tmp, removed (with its content, whatever its
 // permissions) when the object goes.
@@ -35,4 +41,26 @@ inline std::string Read_All(const std::string& path) {
 
 inline void Write_All(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Runs `work` on a thread of its own and waits at most `bound_ms` for it to
+// return; true when it did. When it has not (a reader that waits in the open
+// of the named pipe `fifo` for a writer), writers come and go until it
+// returns, so that a failing test ends instead of hanging.
+inline bool Returns_Within(const std::function<void()>& work, const std::string& fifo, int bound_ms = 10000) {
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    work();
+    done = true;
+  });
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms);
+  while (!done && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const bool in_time = done;
+  while (!done) {
+    const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  worker.join();
+  return in_time;
 }
