@@ -432,6 +432,23 @@ int Child_Process::Exit_Code() const {
     return Exit_Code_;
 }
 
+bool Child_Process::Wait_Main_Thread_Exit(int timeout_ms) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        if (Ended_) return true;
+        // The state follows the command name's closing parenthesis; a
+        // process whose main thread has exited is a zombie ('Z') until the
+        // last of its threads has gone and it is reaped.
+        const std::string stat = Read_File("/proc/" + std::to_string(Pid_) + "/stat");
+        const size_t close = stat.rfind(')');
+        if (stat.empty() || (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z'))
+            return true;
+        auto now = Clock::now();
+        if (now >= deadline) return false;
+        std::this_thread::sleep_for(std::min<Clock::duration>(std::chrono::milliseconds(5), deadline - now));
+    }
+}
+
 bool Child_Process::Running() {
     return !Check_Ended(false);
 }

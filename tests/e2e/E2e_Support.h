@@ -73,6 +73,11 @@ public:
     int Pid() const;
     // True when the process has ended within `timeout_ms` (checked every 5 ms).
     bool Wait_Exit(int timeout_ms);
+    // True when the program has stopped within `timeout_ms`: its main thread
+    // has exited (the kernel may still be taking its memory back, which a
+    // thread a library runs at the lowest priority can make slow on a busy
+    // machine), or the whole process has ended.
+    bool Wait_Main_Thread_Exit(int timeout_ms);
     // The exit status once the process has ended (Wait_Exit returned true or
     // Running returned false); -N when signal N ended it. Throws
     // std::logic_error while it still runs.

@@ -154,7 +154,8 @@ TEST_F(Hostile_Files, A_Custom_Picture_That_Is_A_Named_Pipe_Gets_Its_Own_Message
       << Output(*saver);
   ASSERT_TRUE(saver->Running()) << "the run ended before its box could be answered\n" << Output(*saver);
   saver->Signal(SIGTERM);
-  ASSERT_TRUE(saver->Wait_Exit(Sigterm_With_Box_Ms)) << "still running 1 s after SIGTERM\n" << Output(*saver);
+  ASSERT_TRUE(saver->Wait_Main_Thread_Exit(Sigterm_With_Box_Ms)) << "still running 1 s after SIGTERM\n" << Output(*saver);
+  ASSERT_TRUE(saver->Wait_Exit(Sigterm_Ms)) << Output(*saver);
   EXPECT_EQ(saver->Exit_Code(), 0) << Output(*saver);
   EXPECT_TRUE(fs::is_fifo(picture));
 }

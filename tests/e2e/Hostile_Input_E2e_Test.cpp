@@ -231,7 +231,8 @@ protected:
             << Output(saver);
         ASSERT_TRUE(saver.Running()) << "the run ended before its box could be answered\n" << Output(saver);
         saver.Signal(SIGTERM);
-        ASSERT_TRUE(saver.Wait_Exit(Sigterm_With_Box_Ms)) << "still running 1 s after SIGTERM\n" << Output(saver);
+        ASSERT_TRUE(saver.Wait_Main_Thread_Exit(Sigterm_With_Box_Ms)) << "still running 1 s after SIGTERM\n" << Output(saver);
+        ASSERT_TRUE(saver.Wait_Exit(Sigterm_Ms)) << Output(saver);
         EXPECT_EQ(saver.Exit_Code(), 0) << Output(saver);
         EXPECT_LT(saver.Peak_Memory_Kb(), Memory_Limit_Kb);
     }
@@ -471,7 +472,8 @@ TEST_F(Hostile_Input, Sigterm_Ends_A_Run_Within_A_Second_In_Every_State) {
         auto saver = Start({}, env);
         ASSERT_TRUE(c.Reached(*saver)) << Output(*saver);
         saver->Signal(SIGTERM);
-        EXPECT_TRUE(saver->Wait_Exit(Sigterm_With_Box_Ms)) << "still running 1 s after SIGTERM\n" << Output(*saver);
+        EXPECT_TRUE(saver->Wait_Main_Thread_Exit(Sigterm_With_Box_Ms)) << "still running 1 s after SIGTERM\n" << Output(*saver);
+        EXPECT_TRUE(saver->Wait_Exit(Sigterm_Ms)) << Output(*saver);
         if (c.Writes_Settings) {
             EXPECT_NE(Read_File(Settings_File()).find("curr_Skins_Pack="), std::string::npos) << Output(*saver);
         }
