@@ -15,6 +15,9 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// Far above what the store's few keys take.
+constexpr size_t Key_Store_Max_Bytes = 1 << 20;
+
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t\r");
   if (b == std::string::npos) return {};
@@ -22,9 +25,13 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
+// The store's lines; none when it is missing or cannot be used (a pipe or
+// a device in its place is not waited on, a huge file is not read).
 std::vector<std::string> Read_Lines(const std::string& path) {
   std::vector<std::string> lines;
-  std::ifstream in(path, std::ios::binary);
+  auto text = Read_File_Capped(path, Key_Store_Max_Bytes, nullptr);
+  if (!text) return lines;
+  std::istringstream in(*text);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -75,6 +76,15 @@ TEST_F(Key_Store_Test, Missing_File_Key_Or_Value_Reads_As_Nothing) {
   ASSERT_TRUE(Key_Store_Write("HKEY_CURRENT_USER\\SOFTWARE\\Tarvik\\Quenloth", "Other", "1"));
   EXPECT_FALSE(Key_Store_Read("HKEY_CURRENT_USER\\SOFTWARE\\Tarvik\\Quenloth", "Path"));
   EXPECT_FALSE(Key_Store_Read("HKEY_CURRENT_USER\\SOFTWARE\\Elsewhere", "Other"));
+}
+
+TEST_F(Key_Store_Test, A_Pipe_In_The_Stores_Place_Reads_As_Nothing_At_Once) {
+  const std::string path = Folder.Path + "/Registry.ini";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  std::optional<std::string> value = "unread";
+  EXPECT_TRUE(Returns_Within([&] { value = Key_Store_Read("HKEY_CURRENT_USER\\SOFTWARE\\Tarvik\\Quenloth", "Path"); },
+                             path));
+  EXPECT_FALSE(value);
 }
 
 TEST_F(Key_Store_Test, Values_Round_Trip_With_Case_Insensitive_Keys_And_Names) {
