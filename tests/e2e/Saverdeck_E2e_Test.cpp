@@ -49,16 +49,23 @@ TEST_F(Saverdeck, The_Window_Grows_To_Its_Full_Size_In_The_Shape_Of_Its_Outline_
         Show_Ms))
         << Output(*deck);
     ASSERT_TRUE(window && deck->Running()) << Output(*deck);
-    // Outside the outline the desktop shows (the server's black root); inside, the skin.
-    const Rgb_Image screen = Capture_Window(X, DefaultRootWindow(X));
+    // Outside the outline the desktop shows (the server's black root); inside, the skin,
+    // once the window has painted (its full size may come a moment before its picture).
+    Rgb_Image screen;
     auto pixel = [&](int x, int y) {
         const size_t i = (static_cast<size_t>(where.Y + y) * screen.Width + where.X + x) * 3;
         return uint32_t{screen.Rgb[i]} << 16 | uint32_t{screen.Rgb[i + 1]} << 8 | screen.Rgb[i + 2];
     };
+    const bool painted = Wait_Until(
+        [&] {
+            screen = Capture_Window(X, DefaultRootWindow(X));
+            return (screen.Width > 0 && pixel(20, 200) != 0u && pixel(600, 300) != 0u) || !deck->Running();
+        },
+        Show_Ms);
+    ASSERT_TRUE(painted && deck->Running()) << "the left column's skin and the background inside the frame\n"
+                                            << Output(*deck);
     EXPECT_EQ(pixel(2, 2), 0u) << "the rounded top-left corner is cut away";
     EXPECT_EQ(pixel(786, 2), 0u) << "the top-right corner is cut away";
-    EXPECT_NE(pixel(20, 200), 0u) << "the left column's skin";
-    EXPECT_NE(pixel(600, 300), 0u) << "the background inside the frame";
     Focus_Window(Server, *window);
     Send_Key(Server, "Escape");
     ASSERT_TRUE(deck->Wait_Exit(End_Ms)) << Output(*deck);
