@@ -356,8 +356,19 @@ struct Engine {
 
 // The process's one engine and its settings: the interface is a set of free
 // functions for one device, as the programs use it.
+// The opening started by Sound_Device_Open_Async; joined before anything
+// else of the engine is used (and when the process ends normally).
+struct Device_Opening {
+  std::thread Thread;
+  bool Opened = false;
+  ~Device_Opening() {
+    if (Thread.joinable()) Thread.join();
+  }
+};
+
 struct Engine_Globals {
   std::unique_ptr<Engine> Open;
+  Device_Opening Opening;
   std::atomic<float> Gain{1.0f};  // volume / 100, read by the mixer
   int32_t Volume = 100;
   Sound_Handle Last_Handle = 0;
@@ -482,7 +493,15 @@ void SDLCALL Device_Callback(void* user, Uint8* stream, int len) {
   Mix(*static_cast<Engine*>(user), reinterpret_cast<float*>(stream), static_cast<size_t>(len) / 8);
 }
 
-Engine* Open_Engine() { return Globals().Open.get(); }
+// Waits for an opening in the background to end. GUI thread only (the
+// opening thread itself never calls it).
+Engine_Globals& Settled_Globals() {
+  auto& g = Globals();
+  if (g.Opening.Thread.joinable()) g.Opening.Thread.join();
+  return g;
+}
+
+Engine* Open_Engine() { return Settled_Globals().Open.get(); }
 
 Channel* Find_Channel(Sound_Handle handle) {
   Engine* e = Open_Engine();
@@ -579,8 +598,9 @@ float Sound_Fade_In_Gain(size_t frame) {
   return static_cast<float>(s * s);
 }
 
-bool Sound_Device_Open() {
-  auto& g = Globals();
+namespace {
+
+bool Open_Device(Engine_Globals& g) {
   if (g.Open) return false;
   // The programs end on SIGTERM and SIGINT their own way; SDL must not take
   // those signals over (its audio start-up brings up its event queue, which
@@ -614,8 +634,22 @@ bool Sound_Device_Open() {
   return true;
 }
 
+} // namespace
+
+bool Sound_Device_Open() { return Open_Device(Settled_Globals()); }
+
+bool Sound_Device_Open_Async() {
+  auto& g = Settled_Globals();
+  if (g.Open) return false;
+  g.Opening.Opened = false;
+  g.Opening.Thread = std::thread([&g] { g.Opening.Opened = Open_Device(g); });
+  return true;
+}
+
+bool Sound_Device_Open_Result() { return Settled_Globals().Opening.Opened; }
+
 bool Sound_Device_Open_Offline() {
-  auto& g = Globals();
+  auto& g = Settled_Globals();
   if (g.Open) return false;
   g.Open = std::make_unique<Engine>();
   return true;
@@ -658,7 +692,7 @@ void Sound_Output_Stop() {
 }
 
 void Sound_Device_Close() {
-  auto& g = Globals();
+  auto& g = Settled_Globals();
   if (!g.Open) return;
   Engine& e = *g.Open;
   // Closing the device ends its mixing thread; then nothing reads the

@@ -71,6 +71,14 @@ struct Sound_Reverb_Params {
 // Opens the audio device (float32 stereo, 44100 Hz), output stopped. False
 // when there is no device or it is already open in this process.
 bool Sound_Device_Open();
+// Sound_Device_Open on a thread of its own, returning at once: connecting to
+// the sound server (or probing for a device where there is none) takes tens
+// of milliseconds that a program's start need not wait for. Every other call
+// of the engine waits until the opening has ended; Sound_Device_Open_Result
+// waits and tells whether it opened. False (nothing started) when the engine
+// is already open or opening.
+bool Sound_Device_Open_Async();
+bool Sound_Device_Open_Result();
 // Opens the engine without a device: nothing is played, and the mix is
 // pulled with Sound_Render (tests, benchmarks and the song checks). False
 // when it is already open.

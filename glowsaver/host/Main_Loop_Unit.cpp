@@ -61,6 +61,9 @@ void Frame_Step() {
     Deterministic_Before_Swap(s.GL_Window);
     Desktop().Gl_Swap_Buffers(s.GL_Window);
   }
+  // One texture the first frames did not need is uploaded after each frame,
+  // until all are (any the show binds earlier is uploaded then).
+  Upload_Next_Waiting_Texture();
   if (s.Key_Down) {
     if (s.Keys[VK_ESCAPE])
       s.Main_Loop_Stop = True32;
@@ -139,8 +142,9 @@ bool Render_Loop() {
     Host.Timers_Form->Set_Tunnel_Travel(true);
   }
   // 9. The full-screen music (a run started from the dialog leaves the
-  // music to the dialog).
-  if (s.Run_Mode_Fullscreen && !s.No_Music && !s.Fullscreen_From_Settings && launch) launch->Start_Fullscreen_Music();
+  // music to the dialog) starts as soon as the first frame is on the screen:
+  // the sound device has been opening in the background meanwhile.
+  bool music_waits = s.Run_Mode_Fullscreen && !s.No_Music && !s.Fullscreen_From_Settings && launch;
   // 10. The screen's gamma; an offscreen run shows nothing on the screen.
   if (s.Run_Mode_Fullscreen && s.Use_Custom_Gamma && !Host.Options.Offscreen) Apply_Gamma(s.Gamma_Factor);
   // 11. The loop starts.
@@ -159,6 +163,10 @@ bool Render_Loop() {
         Dispatch_Message(m);
     } else {
       Frame_Step();
+      if (music_waits) {
+        music_waits = false;
+        launch->Start_Fullscreen_Music();
+      }
     }
   }
   Deterministic_Report();

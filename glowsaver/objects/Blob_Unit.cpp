@@ -2,6 +2,7 @@
 
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/objects/Morphing_3D_obj.h"
+#include "glowsaver/scene/TexturesUnit.h"
 #include "platform/Platform_GL.h"
 
 #include <array>
@@ -62,7 +63,7 @@ void Draw_Arm(float alpha, float beta) {
 // Binds entry `index` (1-based) of `textures`, or no texture for an index
 // outside the table.
 template <size_t N> void Bind_Entry(const std::array<uint32_t, N>& textures, int32_t index) {
-  Gl.BindTexture(GL_TEXTURE_2D, index >= 1 && index <= static_cast<int32_t>(N) ? textures[static_cast<size_t>(index - 1)] : 0);
+  Bind_Scene_Texture(index >= 1 && index <= static_cast<int32_t>(N) ? textures[static_cast<size_t>(index - 1)] : 0);
 }
 
 // The deformed body's 3168 triangles: their corners in face order gathered

@@ -4,6 +4,7 @@
 #include "glowsaver/host/Random_Unit.h"
 #include "glowsaver/objects/Mesh_Tables.h"
 #include "glowsaver/scene/GL_Utilities.h"
+#include "glowsaver/scene/TexturesUnit.h"
 #include "platform/Platform_GL.h"
 
 #include <GL/glu.h>
@@ -15,11 +16,10 @@ namespace {
 
 UFO_Flight_End_Handler Flight_End_Handler = nullptr;
 
-// Compiles one mesh into a new display list under the model transform:
+// Compiles one mesh into display list `list` under the model transform:
 // scale, then a quarter turn back about x (the model's z becomes up). Each
 // corner's texture coordinate is its vertex.
-uint32_t Build_Mesh_List(const Mesh_Table& mesh, float scale_x, float scale_y, float scale_z) {
-  const uint32_t list = Gl.GenLists(1);
+void Compile_Mesh_List(uint32_t list, const Mesh_Table& mesh, float scale_x, float scale_y, float scale_z) {
   Gl.NewList(list, GL_COMPILE);
   Gl.PushMatrix();
   Gl.Scalef(scale_x, scale_y, scale_z);
@@ -38,8 +38,10 @@ uint32_t Build_Mesh_List(const Mesh_Table& mesh, float scale_x, float scale_y, f
   Gl.End();
   Gl.PopMatrix();
   Gl.EndList();
-  return list;
 }
+
+constexpr float UFO_Scale[3] = {1, 0.5f, 1};
+constexpr float Jump_Gate_Scale = 3;
 
 // The flight ends once the fade is done: everything back to the start
 // values, the next model, the next flight armed, a new skin and blending.
@@ -117,7 +119,11 @@ uint32_t Pick_UFO_Texture() {
 void Set_UFO_Flight_End_Handler(UFO_Flight_End_Handler handler) { Flight_End_Handler = handler; }
 
 void Build_UFO_Lists() {
-  for (size_t m = 0; m < UFO_Meshes.size(); ++m) UFO().UFO_Lists[m] = Build_Mesh_List(UFO_Meshes[m], 1, 0.5f, 1);
+  UFO_State& u = UFO();
+  for (size_t m = 0; m < UFO_Meshes.size(); ++m) {
+    u.UFO_Lists[m] = Gl.GenLists(1);
+    u.UFO_List_Compiled[m] = false;
+  }
 }
 
 void Build_Jump_Gate_List() {
@@ -129,7 +135,8 @@ void Build_Jump_Gate_List() {
     Glu.QuadricTexture(u.Light_Quadric, GL_TRUE);
   }
   u.JG_Light_Radius = std::fabs(Gauss_Clamped(0.03f)) + 0.01f;
-  u.Jump_Gate_List = Build_Mesh_List(Jump_Gate_Mesh, 3, 3, 3);
+  u.Jump_Gate_List = Gl.GenLists(1);
+  u.Jump_Gate_List_Compiled = false;
 }
 
 void Draw_UFO() {
@@ -174,9 +181,13 @@ void Draw_UFO() {
   Gl.Rotatef(4 * s.Tunnel_Phase, 0, 1, 0);
   // 6.
   Gl.Enable(GL_TEXTURE_2D);
-  Gl.BindTexture(GL_TEXTURE_2D, s.UFO_Texture);
-  const int model = s.Current_UFO_Model >= 1 && s.Current_UFO_Model <= 4 ? s.Current_UFO_Model : 1;
-  Gl.CallList(u.UFO_Lists[static_cast<size_t>(model - 1)]);
+  Bind_Scene_Texture(s.UFO_Texture);
+  const size_t model = s.Current_UFO_Model >= 1 && s.Current_UFO_Model <= 4 ? s.Current_UFO_Model - 1u : 0u;
+  if (!u.UFO_List_Compiled[model] && u.UFO_Lists[model] != 0) {
+    Compile_Mesh_List(u.UFO_Lists[model], UFO_Meshes[model], UFO_Scale[0], UFO_Scale[1], UFO_Scale[2]);
+    u.UFO_List_Compiled[model] = true;
+  }
+  Gl.CallList(u.UFO_Lists[model]);
   // 7.
   Sphere_Map_Off();
   Lighting_Off();
@@ -199,8 +210,13 @@ void Draw_Jump_Gate() {
   Gl.Color4f(1, 1, 1, s.JG_Alpha);
   // 4.
   Gl.Enable(GL_TEXTURE_2D);
-  Gl.BindTexture(GL_TEXTURE_2D, s.Tunnel_Texture_A);
-  Gl.CallList(UFO().Jump_Gate_List);
+  Bind_Scene_Texture(s.Tunnel_Texture_A);
+  UFO_State& u = UFO();
+  if (!u.Jump_Gate_List_Compiled && u.Jump_Gate_List != 0) {
+    Compile_Mesh_List(u.Jump_Gate_List, Jump_Gate_Mesh, Jump_Gate_Scale, Jump_Gate_Scale, Jump_Gate_Scale);
+    u.Jump_Gate_List_Compiled = true;
+  }
+  Gl.CallList(u.Jump_Gate_List);
   Gl.Disable(GL_TEXTURE_2D);
   // 5. Four rows of nine lights along the gate: right, left, top, bottom.
   constexpr float Rows[4][2] = {{0.9f, 0}, {-0.9f, 0}, {0, 0.9f}, {0, -0.9f}};

@@ -19,6 +19,10 @@ struct GLUquadric;
 struct UFO_State {
   std::array<uint32_t, 4> UFO_Lists{};  // display lists of UFO models 1 .. 4
   uint32_t Jump_Gate_List = 0;          // display list of the gate
+  // Whether each list has been compiled: a list is named at the scene
+  // set-up and compiled when its model is first drawn.
+  std::array<bool, 4> UFO_List_Compiled{};
+  bool Jump_Gate_List_Compiled = false;
   GLUquadric* Light_Quadric = nullptr;  // spheres of the runway lights: smooth normals, texture coordinates
   float JG_Light_Radius = 0.0f;         // radius of the red light spheres
   bool UFO_Additive = false;            // the UFO is drawn with additive blending
@@ -40,9 +44,12 @@ uint32_t Pick_UFO_Texture();
 using UFO_Flight_End_Handler = void (*)(int32_t pause_ms);
 void Set_UFO_Flight_End_Handler(UFO_Flight_End_Handler handler);
 
-// One display list per UFO model, in the order 1 to 4 (needs a current context).
+// One display list per UFO model, in the order 1 to 4 (needs a current
+// context). The lists are named here and compiled when their model first
+// flies, so a start does not wait for models that may not fly for minutes.
 void Build_UFO_Lists();
-// The runway lights' quadric and radius (a random draw), then the gate's list.
+// The runway lights' quadric and radius (a random draw), then the gate's
+// list (named here, compiled when the gate is first drawn).
 void Build_Jump_Gate_List();
 // Draws the UFO of Current_UFO_Model for this frame and moves it: it recedes
 // to z = -2.5, ever slower, sways with the tunnel phase and spins; while

@@ -9,6 +9,7 @@
 #include "glowsaver/objects/Morphing_3D_obj.h"
 #include "glowsaver/render/Scene_Setup_Unit.h"
 #include "glowsaver/render/Tunnel_Unit.h"
+#include "glowsaver/scene/TexturesUnit.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Files.h"
 #include "platform/Platform_GL.h"
@@ -106,6 +107,8 @@ bool Init_Scene() {
 
 void Shutdown_GL() {
   auto& s = All;
+  // Pictures still waiting for a texture of this context go with it.
+  Discard_Waiting_Textures();
   Desktop().Gl_Done_Current();
   Gl_Unbind();
   Desktop().Gl_Delete_Context(s.GL_Window);

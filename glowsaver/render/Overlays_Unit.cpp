@@ -1,6 +1,7 @@
 #include "glowsaver/render/Overlays_Unit.h"
 
 #include "glowsaver/host/ALL_Variables.h"
+#include "glowsaver/scene/TexturesUnit.h"
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_GL.h"
 
@@ -81,7 +82,7 @@ void Draw_Text_Line(std::string_view text, int style, float x, float y) {
   const Text_Style_Placement& p = Text_Styles[static_cast<size_t>(style < 0 || style > 3 ? 0 : style)];
   Gl.PushMatrix();
   Gl.LoadIdentity();
-  Gl.BindTexture(GL_TEXTURE_2D, All.Font_Texture);
+  Bind_Scene_Texture(All.Font_Texture);
   Gl.Enable(GL_TEXTURE_2D);
   // Only texels with alpha above 0.9 (the function set at start) are drawn.
   Gl.Enable(GL_ALPHA_TEST);
@@ -105,7 +106,7 @@ void Draw_Help_Panel(float x, float y) {
   const float size = s.Help_Panel_Size, t = s.Help_Panel_Tex_Scale;
   Gl.PushMatrix();
   Gl.LoadIdentity();
-  Gl.BindTexture(GL_TEXTURE_2D, s.Help_Panel_Texture);
+  Bind_Scene_Texture(s.Help_Panel_Texture);
   Gl.Enable(GL_TEXTURE_2D);
   Gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   Gl.Enable(GL_BLEND);

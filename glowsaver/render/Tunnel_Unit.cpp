@@ -2,6 +2,7 @@
 
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Random_Unit.h"
+#include "glowsaver/scene/TexturesUnit.h"
 #include "platform/Platform_GL.h"
 
 #include <cmath>
@@ -89,7 +90,7 @@ void Draw_Background() {
   Gl.Translatef(0, 0, -50);
   Gl.Enable(GL_DEPTH_TEST);
   Gl.Enable(GL_TEXTURE_2D);
-  Gl.BindTexture(GL_TEXTURE_2D, s.Background_Texture);
+  Bind_Scene_Texture(s.Background_Texture);
   Gl.Disable(GL_BLEND);
   Gl.Color3f(1, 1, 1);
   Gl.Begin(GL_QUADS);
@@ -168,13 +169,13 @@ void Draw_Tunnel() {
   Gl.Enable(GL_BLEND);
   const bool both_idle = s.Skin_Blend_Idle && s.Style_Blend_Idle;
   if (s.Draw_Style1_A) {
-    Gl.BindTexture(GL_TEXTURE_2D, s.Tunnel_Texture_A);
+    Bind_Scene_Texture(s.Tunnel_Texture_A);
     Gl.Enable(GL_TEXTURE_2D);
     Gl.Color4f(1, 1, 1, s.Blend_Alpha);
     Draw_Style1(both_idle);
   }
   if (s.Draw_Style1_B) {
-    Gl.BindTexture(GL_TEXTURE_2D, s.Tunnel_Texture_B);
+    Bind_Scene_Texture(s.Tunnel_Texture_B);
     Gl.Enable(GL_TEXTURE_2D);
     Gl.Color4f(1, 1, 1, s.Style_Blend_Idle ? 1 - s.Blend_Alpha : s.Blend_Alpha);
     Draw_Style1(both_idle);
@@ -183,7 +184,7 @@ void Draw_Tunnel() {
   // While a style swap runs, the style-2 layers keep the blending left here
   // and the opaque per-slice dimming colour.
   if (s.Draw_Style2_A) {
-    Gl.BindTexture(GL_TEXTURE_2D, s.Tunnel_Texture_A);
+    Bind_Scene_Texture(s.Tunnel_Texture_A);
     Gl.Enable(GL_TEXTURE_2D);
     if (s.Style_Blend_Idle) {
       Gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -193,7 +194,7 @@ void Draw_Tunnel() {
     Draw_Style2(s.Skin_Blend_Idle);
   }
   if (s.Draw_Style2_B) {
-    Gl.BindTexture(GL_TEXTURE_2D, s.Tunnel_Texture_B);
+    Bind_Scene_Texture(s.Tunnel_Texture_B);
     Gl.Enable(GL_TEXTURE_2D);
     if (s.Style_Blend_Idle) {
       Gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -225,11 +226,11 @@ void Draw_StarBurst_Disc() {
     Gl.End();
   };
   Gl.Rotatef(static_cast<float>(s.Anim_Clock_Ms) / 100.0f, 0, 0, 1);
-  Gl.BindTexture(GL_TEXTURE_2D, s.StarBurst_Texture);
+  Bind_Scene_Texture(s.StarBurst_Texture);
   quad();
   // The second copy turns the other way: -Anim_Clock_Ms / 100 in total.
   Gl.Rotatef(-static_cast<float>(s.Anim_Clock_Ms) / 50.0f, 0, 0, 1);
-  Gl.BindTexture(GL_TEXTURE_2D, s.StarBurst_Texture);
+  Bind_Scene_Texture(s.StarBurst_Texture);
   quad();
   Gl.Disable(GL_BLEND);
   Gl.Enable(GL_DEPTH_TEST);
@@ -248,7 +249,7 @@ void Draw_Particles() {
   // StarBurst_Frame is 1-based; outside the frame table the default texture is used.
   const int32_t frame = s.StarBurst_Frame - 1;
   const bool in_table = frame >= 0 && static_cast<size_t>(frame) < s.StarBurst_Frame_Textures.size();
-  Gl.BindTexture(GL_TEXTURE_2D, in_table ? s.StarBurst_Frame_Textures[static_cast<size_t>(frame)] : 0u);
+  Bind_Scene_Texture(in_table ? s.StarBurst_Frame_Textures[static_cast<size_t>(frame)] : 0u);
   Gl.Color3ub(s.Particle_Color_R, s.Particle_Color_G, s.Particle_Color_B);
   const double hx = -7 * std::cos(A / 300) - std::sin(A / 400);
   const double hy = -7 * std::sin(A / 400) - std::cos(A / 300);

@@ -42,7 +42,50 @@ void Let_Messages_Run() {
   }
 }
 
-// Uploads a waiting picture into `texture` and frees it. width/height are the
+// A texture name whose picture waits for its upload: made at the upload
+// step, filled when it is first bound (Bind_Scene_Texture) or between frames
+// (Upload_Next_Waiting_Texture), whichever comes first.
+struct Waiting_Texture {
+  uint32_t Name = 0;
+  std::unique_ptr<Pixel_Picture> Picture;
+};
+
+// In the loader's order; a name's pictures leave the list as they are uploaded.
+std::vector<Waiting_Texture>& Waiting_Textures() {
+  static std::vector<Waiting_Texture> waiting;
+  return waiting;
+}
+
+// False (and why on stderr) for a picture no texture can be made of.
+bool Picture_Fits_Texture(const Pixel_Picture& picture) {
+  if (Picture_Is_Valid(picture) && picture.Width > 0 && picture.Height > 0 && picture.Width <= 65535 &&
+      picture.Height <= 65535)
+    return true;
+  std::cerr << "textures: no texture for a picture of " << picture.Width << " x " << picture.Height << " ("
+            << picture.Bits_Per_Pixel << " bits, " << picture.Pixels.size() << " bytes)\n";
+  return false;
+}
+
+// Fills the texture bound to GL_TEXTURE_2D from a picture.
+void Fill_Bound_Texture(const Pixel_Picture& picture) {
+  if (!Picture_Fits_Texture(picture)) return;
+  std::vector<uint32_t> pixels = Bitmap_To_RGBA(picture);
+  Build_Bound_Texture(static_cast<uint16_t>(picture.Width), static_cast<uint16_t>(picture.Height), GL_RGBA,
+                      pixels.data());
+}
+
+// Uploads entry `i` of the waiting list into its texture, which is left bound, and frees its picture.
+void Upload_Waiting(size_t i) {
+  auto& waiting = Waiting_Textures();
+  Waiting_Texture entry = std::move(waiting[i]);
+  waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
+  Gl.BindTexture(GL_TEXTURE_2D, entry.Name);
+  Fill_Bound_Texture(*entry.Picture);
+}
+
+// Gives a waiting picture a texture name now (in the loader's order, so the
+// names are the same whenever the pixels arrive) and leaves its upload for
+// later; the slot's picture moves to the waiting list. width/height are the
 // size recorded by the loader (-1: the picture's own); a recorded size that
 // disagrees with the picture would read past its pixels, so the picture's
 // own size wins. No picture: the slot is left as it is.
@@ -53,8 +96,10 @@ void Upload_Into(uint32_t& texture, std::unique_ptr<Pixel_Picture>& picture, con
     std::cerr << "textures: " << what << ": recorded size " << width << " x " << height
               << " differs from the picture's " << picture->Width << " x " << picture->Height
               << "; the picture's size is used\n";
-  texture = Texture_From_Bitmap(*picture);
-  picture.reset();
+  GLuint name = 0;
+  Gl.GenTextures(1, &name);
+  texture = name;
+  Waiting_Textures().push_back({name, std::move(picture)});
 }
 
 void Upload_Font() {
@@ -99,6 +144,11 @@ uint32_t Create_Texture(uint16_t width, uint16_t height, GLenum pixel_format, co
   GLuint name = 0;
   Gl.GenTextures(1, &name);
   Gl.BindTexture(GL_TEXTURE_2D, name);
+  Build_Bound_Texture(width, height, pixel_format, pixels);
+  return name;
+}
+
+void Build_Bound_Texture(uint16_t width, uint16_t height, GLenum pixel_format, const void* pixels) {
   // Rows are tightly packed; the GL assumes rows padded to 4 bytes. Only a
   // 1-, 2- or 3-byte format can have rows that are not, and only then is the
   // unpack alignment set to 1 for the upload and put back after it.
@@ -110,7 +160,6 @@ uint32_t Create_Texture(uint16_t width, uint16_t height, GLenum pixel_format, co
   }
   Glu.Build2DMipmaps(GL_TEXTURE_2D, GL_RGBA, width, height, pixel_format, GL_UNSIGNED_BYTE, pixels);
   if (packed_rows) Gl.PixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-  return name;
 }
 
 std::vector<uint32_t> Bitmap_To_RGBA(const Pixel_Picture& picture) {
@@ -142,15 +191,12 @@ std::vector<uint32_t> Bitmap_To_RGBA(const Pixel_Picture& picture) {
 }
 
 uint32_t Texture_From_Bitmap(const Pixel_Picture& picture) {
-  if (!Picture_Is_Valid(picture) || picture.Width == 0 || picture.Height == 0 || picture.Width > 65535 ||
-      picture.Height > 65535) {
-    std::cerr << "textures: no texture for a picture of " << picture.Width << " x " << picture.Height << " ("
-              << picture.Bits_Per_Pixel << " bits, " << picture.Pixels.size() << " bytes)\n";
-    return 0;
-  }
-  std::vector<uint32_t> pixels = Bitmap_To_RGBA(picture);
-  return Create_Texture(static_cast<uint16_t>(picture.Width), static_cast<uint16_t>(picture.Height), GL_RGBA,
-                        pixels.data());
+  if (!Picture_Fits_Texture(picture)) return 0;
+  GLuint name = 0;
+  Gl.GenTextures(1, &name);
+  Gl.BindTexture(GL_TEXTURE_2D, name);
+  Fill_Bound_Texture(picture);
+  return name;
 }
 
 Pixel_Picture Fit_Bitmap_WxH(int32_t w, int32_t h, const Pixel_Picture& picture) {
@@ -253,6 +299,35 @@ void Upload_Scene_Textures(const std::function<void()>& advance_progress,
     if (complete_progress) complete_progress();
   }
 }
+
+void Bind_Scene_Texture(uint32_t name) {
+  auto& waiting = Waiting_Textures();
+  if (name != 0 && !waiting.empty()) {
+    for (size_t i = 0; i < waiting.size(); ++i)
+      if (waiting[i].Name == name) return Upload_Waiting(i);
+  }
+  Gl.BindTexture(GL_TEXTURE_2D, name);
+}
+
+bool Upload_Next_Waiting_Texture() {
+  auto& waiting = Waiting_Textures();
+  if (waiting.empty()) return false;
+  // The layers may rely on the texture they left bound: it is bound again.
+  GLint bound = 0;
+  Gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  Upload_Waiting(0);
+  Gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+  return !waiting.empty();
+}
+
+void Finish_Texture_Uploads() {
+  while (Upload_Next_Waiting_Texture()) {
+  }
+}
+
+size_t Waiting_Texture_Count() { return Waiting_Textures().size(); }
+
+void Discard_Waiting_Textures() { Waiting_Textures().clear(); }
 
 bool Load_Preview_Skin(int32_t number) {
   auto& s = All;

@@ -75,6 +75,9 @@ uint32_t Create_Texture(uint16_t width, uint16_t height, GLenum pixel_format, co
 // bottom-left pixel. Empty for an invalid picture.
 std::vector<uint32_t> Bitmap_To_RGBA(const Pixel_Picture& picture);
 
+// Create_Texture's mipmap chain into the texture bound to GL_TEXTURE_2D.
+void Build_Bound_Texture(uint16_t width, uint16_t height, GLenum pixel_format, const void* pixels);
+
 // Bitmap_To_RGBA, then Create_Texture with the picture's size and GL_RGBA.
 // 0 (nothing created) for an invalid picture or one wider or taller than
 // 65535 pixels.
@@ -92,16 +95,31 @@ Pixel_Picture Fit_Bitmap_WxH(int32_t w, int32_t h, const Pixel_Picture& picture)
 // format needs.
 uint32_t TGA_To_Texture(const TTGAImage& image, GLenum pixel_format);
 
-// The upload step: every waiting picture of this run mode becomes its
-// texture, in the loader's order, and the start skin is chosen (full screen
-// and preview). Between skins the pending window messages run. Pictures are
-// freed as they are uploaded. In the full-screen run the launch form's bar
+// The upload step: every waiting picture of this run mode gets its texture
+// name, in the loader's order, and the start skin is chosen (full screen and
+// preview). Between skins the pending window messages run. The pixels follow
+// when the show first binds a texture (Bind_Scene_Texture) or between frames
+// (Upload_Next_Waiting_Texture), whichever comes first: the first frame
+// waits only for the few textures it draws with. Each picture is freed as
+// its pixels are uploaded; the font is uploaded at once. In the full-screen run the launch form's bar
 // follows: advance_progress is its Advance_Progress (the bar moves by
 // Progress_Step and repaints), complete_progress sets it to 110 and repaints
 // it at the end; either may be empty.
 void Upload_Scene_Textures(const std::function<void()>& advance_progress,
                            const std::function<void()>& complete_progress,
                            Scene_Pictures& pictures = Loaded_Scene_Pictures());
+
+// Binds `name` to GL_TEXTURE_2D, uploading its picture first when it is still
+// waiting. Every layer of the show binds its textures through here.
+void Bind_Scene_Texture(uint32_t name);
+// Uploads the first waiting picture into its texture, the binding of
+// GL_TEXTURE_2D left as it was. False once nothing waits any more.
+bool Upload_Next_Waiting_Texture();
+// Uploads every waiting picture.
+void Finish_Texture_Uploads();
+size_t Waiting_Texture_Count();
+// Forgets the waiting pictures (their GL context has ended).
+void Discard_Waiting_Textures();
 
 // The settings dialog's preview: Tunnel_Texture_A from skin picture `number`
 // (1-based; resource "Texx_" + at least two digits, type "JPEG", of the

@@ -110,18 +110,32 @@ void Sound_Off() {
   All.No_Music = True32;
 }
 
+// An opening of the device that Finish_Sound_Startup has not settled yet.
+bool Startup_Waiting = false;
+
 }  // namespace
 
 void Sound_Startup() {
-  auto& s = All;
   // A run with a fixed seed or without a screen is silent: its frames must
   // not depend on whether the machine has a sound device (the music's
   // reseeds would change the show). The engine opens the process's one
   // output; a second start-up in the same process fails like a missing device.
-  if (Host.Options.Deterministic || Host.Options.Offscreen || Sound_Device_Started() || !Sound_Device_Open()) {
+  Finish_Sound_Startup();
+  if (Host.Options.Deterministic || Host.Options.Offscreen || Sound_Device_Started() || !Sound_Device_Open_Async()) {
     Sound_Off();
     return;
   }
+  Startup_Waiting = true;
+}
+
+void Finish_Sound_Startup() {
+  if (!Startup_Waiting) return;
+  Startup_Waiting = false;
+  if (!Sound_Device_Open_Result()) {
+    Sound_Off();
+    return;
+  }
+  auto& s = All;
   s.Float_Sample_Flag = Float_Samples;
   Sound_Output_Start();
   s.Sound_Available = True32;
@@ -129,6 +143,7 @@ void Sound_Startup() {
 
 void Play_Song(const std::string& path) {
   auto& s = All;
+  Finish_Sound_Startup();
   if (!s.Sound_Available) return;
   Release_Music(true);
   // Only a regular file is a song: a named pipe or a device (the user's
@@ -149,6 +164,7 @@ void Play_Song(const std::string& path) {
 
 void Release_Music(bool channel_only) {
   auto& s = All;
+  Finish_Sound_Startup();
   if (!Sound_Device_Started()) return;
   if (!channel_only) Sound_Output_Stop();
   Sound_Free(s.Music_Channel);

@@ -69,8 +69,14 @@ float Equalizer_Gain_Of(int32_t position);
 // Starts the sound engine and its output (the output belongs to the
 // process, not to a window): Sound_Available on success; on failure (no
 // device, or the device already open in this process) Sound_Available false
-// and No_Music true.
+// and No_Music true. The device opens in the background, so that a start-up
+// never waits for the sound server; the outcome is settled by
+// Finish_Sound_Startup, which Play_Song and Release_Music call first.
 void Sound_Startup();
+// Waits for the opening Sound_Startup began and sets Sound_Available and
+// No_Music by its outcome (the output started on success). Nothing when no
+// opening is waiting.
+void Finish_Sound_Startup();
 // Replaces the current music with the file at `path` (a stream format, else
 // module music), looping, with its effects in their neutral state, and
 // starts it. Nothing when Sound_Available is false; a file neither loader

@@ -208,6 +208,7 @@ TEST(Sound_Startup, Opens_The_Output_Once_And_Fails_Silently_Without_A_Device) {
   Reset_All_Variables();
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   Sound_Startup();
+  Finish_Sound_Startup();
   EXPECT_EQ(All.Sound_Available, True32);
   EXPECT_EQ(All.No_Music, False32);
   EXPECT_EQ(All.Float_Sample_Flag, 0x100u);
@@ -221,6 +222,7 @@ TEST(Sound_Startup, Opens_The_Output_Once_And_Fails_Silently_Without_A_Device) {
   Reset_All_Variables();
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   Sound_Startup();
+  Finish_Sound_Startup();
   EXPECT_EQ(All.Sound_Available, False32);
   EXPECT_EQ(All.No_Music, True32);
   Release_Music(false);  // nothing to release: nothing happens

@@ -28,9 +28,12 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 // What the recording GL saw, in order: "enable", "build WxH format", "delete N",
-// "message", and any texture parameter or environment call.
+// "message", and any texture parameter or environment call; and the texture
+// bound at each build.
 struct Gl_Log {
   std::vector<std::string> Events;
+  std::vector<GLuint> Built_Names;
+  GLuint Bound = 0;
   GLuint Next_Name = 0;
   std::vector<GLint> Internal_Formats;
   std::vector<GLenum> Types;
@@ -43,6 +46,10 @@ void Install_Recording_Gl() {
   Gl.GenTextures = [](GLsizei n, GLuint* names) {
     for (GLsizei i = 0; i < n; ++i) names[i] = ++Log->Next_Name;
   };
+  Gl.BindTexture = [](GLenum, GLuint name) { Log->Bound = name; };
+  Gl.GetIntegerv = [](GLenum name, GLint* value) {
+    if (name == GL_TEXTURE_BINDING_2D) *value = static_cast<GLint>(Log->Bound);
+  };
   Gl.Enable = [](GLenum cap) { Log->Events.push_back(cap == GL_TEXTURE_2D ? "enable" : "enable other"); };
   Gl.DeleteTextures = [](GLsizei n, const GLuint* names) {
     for (GLsizei i = 0; i < n; ++i) Log->Events.push_back("delete " + std::to_string(names[i]));
@@ -54,6 +61,7 @@ void Install_Recording_Gl() {
   Glu.Build2DMipmaps = [](GLenum, GLint internal, GLsizei w, GLsizei h, GLenum format, GLenum type,
                           const void*) -> GLint {
     Log->Events.push_back("build " + std::to_string(w) + "x" + std::to_string(h) + " " + Format_Name(format));
+    Log->Built_Names.push_back(Log->Bound);
     Log->Internal_Formats.push_back(internal);
     Log->Types.push_back(type);
     return 0;
@@ -92,6 +100,7 @@ class Texture_Upload : public testing::Test {
     Reset_All_Variables();
     Host = Host_State{};
     Loaded_Scene_Pictures() = Scene_Pictures{};
+    Discard_Waiting_Textures();
     Messages_Reset();
     Log = &Log_;
     Install_Recording_Gl();
@@ -105,6 +114,7 @@ class Texture_Upload : public testing::Test {
     Log = nullptr;
     Host = Host_State{};
     Loaded_Scene_Pictures() = Scene_Pictures{};
+    Discard_Waiting_Textures();
     Messages_Reset();
     std::error_code ignored;
     fs::remove_all(Folder_, ignored);
@@ -158,24 +168,12 @@ class Texture_Upload : public testing::Test {
   fs::path Folder_;
 };
 
-TEST_F(Texture_Upload, Full_Screen_Uploads_Every_Picture_In_The_Loaders_Order_And_Frees_It) {
+TEST_F(Texture_Upload, Full_Screen_Names_Every_Picture_In_The_Loaders_Order_And_Uploads_It_Later) {
   All.Run_Mode_Fullscreen = True32;
   Fill_Skins(2);
   Fill_Scene_Pictures();
   Upload_Scene_Textures(nullptr, nullptr);
-
-  std::vector<std::string> expected = {"enable", "build 8x4 RGBA", "build 16x4 RGBA"};
-  for (int i = 1; i <= 5; ++i) expected.push_back("build " + std::to_string(i) + "x1 RGBA");
-  expected.push_back("build 6x2 RGBA");  // help panel
-  expected.push_back("build 2x1 BGRA");  // font, with its own alpha
-  expected.push_back("build 7x7 RGBA");  // star burst
-  expected.push_back("build 9x9 RGBA");  // background
-  for (int i = 1; i <= 9; ++i) expected.push_back("build " + std::to_string(i) + "x3 RGBA");
-  for (int i = 1; i <= 20; ++i) expected.push_back("build " + std::to_string(i) + "x5 RGBA");
-  EXPECT_EQ(Log_.Events, expected) << "no texture parameter or environment is set";
-  EXPECT_TRUE(std::all_of(Log_.Internal_Formats.begin(), Log_.Internal_Formats.end(),
-                          [](GLint f) { return f == GL_RGBA; }));
-  EXPECT_TRUE(std::all_of(Log_.Types.begin(), Log_.Types.end(), [](GLenum t) { return t == GL_UNSIGNED_BYTE; }));
+  EXPECT_EQ(Log_.Events, (std::vector<std::string>{"enable", "build 2x1 BGRA"})) << "only the font is uploaded at once";
 
   const auto& s = All;
   EXPECT_EQ(s.Skin_Textures[0], 1u);
@@ -187,9 +185,55 @@ TEST_F(Texture_Upload, Full_Screen_Uploads_Every_Picture_In_The_Loaders_Order_An
   EXPECT_EQ(s.Background_Texture, 11u);
   EXPECT_EQ(s.StarBurst_Frame_Textures[8], 20u);
   EXPECT_EQ(s.Blob_Textures[19], 40u);
-  EXPECT_FALSE(s.Skin_Bitmaps[0] || s.Skin_Bitmaps[1]);
+  EXPECT_FALSE(s.Skin_Bitmaps[0] || s.Skin_Bitmaps[1]) << "the pictures wait in the upload's list";
   const auto& p = Loaded_Scene_Pictures();
   EXPECT_FALSE(p.StarBurst || p.Background || p.Help_Panel || p.UFOs[0] || p.StarBurst_Frames[8] || p.Blobs[19]);
+  EXPECT_EQ(Waiting_Texture_Count(), 39u);
+
+  Finish_Texture_Uploads();
+  std::vector<std::string> expected = {"enable", "build 2x1 BGRA", "build 8x4 RGBA", "build 16x4 RGBA"};
+  for (int i = 1; i <= 5; ++i) expected.push_back("build " + std::to_string(i) + "x1 RGBA");
+  expected.push_back("build 6x2 RGBA"); // help panel
+  expected.push_back("build 7x7 RGBA"); // star burst
+  expected.push_back("build 9x9 RGBA"); // background
+  for (int i = 1; i <= 9; ++i) expected.push_back("build " + std::to_string(i) + "x3 RGBA");
+  for (int i = 1; i <= 20; ++i) expected.push_back("build " + std::to_string(i) + "x5 RGBA");
+  EXPECT_EQ(Log_.Events, expected) << "no texture parameter or environment is set";
+  std::vector<GLuint> names = {9};
+  for (GLuint n = 1; n <= 40; ++n)
+    if (n != 9) names.push_back(n);
+  EXPECT_EQ(Log_.Built_Names, names) << "each picture goes into its own texture";
+  EXPECT_TRUE(std::all_of(Log_.Internal_Formats.begin(), Log_.Internal_Formats.end(),
+                          [](GLint f) { return f == GL_RGBA; }));
+  EXPECT_TRUE(std::all_of(Log_.Types.begin(), Log_.Types.end(), [](GLenum t) { return t == GL_UNSIGNED_BYTE; }));
+  EXPECT_EQ(Waiting_Texture_Count(), 0u);
+}
+
+TEST_F(Texture_Upload, A_Waiting_Texture_Is_Uploaded_When_First_Bound_And_Between_Frames_The_Binding_Stays) {
+  All.Run_Mode_Fullscreen = True32;
+  Fill_Skins(2);
+  Fill_Scene_Pictures();
+  Upload_Scene_Textures(nullptr, nullptr);
+  Log_.Events.clear();
+  Log_.Built_Names.clear();
+
+  Bind_Scene_Texture(All.Background_Texture);
+  Bind_Scene_Texture(All.Background_Texture);
+  EXPECT_EQ(Log_.Events, (std::vector<std::string>{"build 9x9 RGBA"})) << "uploaded once, when first bound";
+  EXPECT_EQ(Log_.Bound, All.Background_Texture);
+
+  // Between frames the next waiting picture (the first skin) is uploaded,
+  // and the layers find the texture they left bound.
+  EXPECT_TRUE(Upload_Next_Waiting_Texture());
+  EXPECT_EQ(Log_.Built_Names, (std::vector<GLuint>{All.Background_Texture, All.Skin_Textures[0]}));
+  EXPECT_EQ(Log_.Bound, All.Background_Texture);
+
+  Bind_Scene_Texture(0);
+  EXPECT_EQ(Log_.Bound, 0u);
+  EXPECT_EQ(Log_.Events.size(), 2u);
+  EXPECT_EQ(Waiting_Texture_Count(), 37u);
+  Discard_Waiting_Textures();
+  EXPECT_FALSE(Upload_Next_Waiting_Texture()) << "a context that has ended takes its waiting pictures with it";
 }
 
 TEST_F(Texture_Upload, Preview_Uploads_One_Skin_Frame_And_Blob_And_Shows_The_Skin) {
@@ -198,6 +242,7 @@ TEST_F(Texture_Upload, Preview_Uploads_One_Skin_Frame_And_Blob_And_Shows_The_Ski
   Fill_Scene_Pictures();
   int advanced = 0;
   Upload_Scene_Textures([&] { ++advanced; }, [&] { ++advanced; });
+  Finish_Texture_Uploads();
   EXPECT_EQ(Log_.Events,
             (std::vector<std::string>{"enable", "build 8x4 RGBA", "build 7x7 RGBA", "build 1x3 RGBA", "build 1x5 RGBA"}));
   EXPECT_EQ(All.Tunnel_Texture_A, All.Skin_Textures[0]);
@@ -242,9 +287,8 @@ TEST_F(Texture_Upload, Pending_Messages_Run_Before_Each_Skin_And_A_Quit_Stays_Qu
   Post_Message(window, 1024); // a message of the application's own
   Post_Quit_Message(0);
   Upload_Scene_Textures(nullptr, nullptr);
-  ASSERT_GE(Log_.Events.size(), 3u);
+  ASSERT_GE(Log_.Events.size(), 2u);
   EXPECT_EQ(Log_.Events[1], "message");
-  EXPECT_EQ(Log_.Events[2], "build 8x4 RGBA");
   EXPECT_EQ(Count("message"), 1);
   Window_Message m;
   ASSERT_TRUE(Peek_Message(m));
@@ -291,7 +335,8 @@ TEST_F(Texture_Upload, A_Recorded_Size_That_Disagrees_With_The_Picture_Is_Not_Tr
   Fill_Skins(1);
   All.Skin_Widths[0] = 4096; // larger than the pixels held
   Upload_Scene_Textures(nullptr, nullptr);
-  EXPECT_EQ(Log_.Events[1], "build 8x4 RGBA");
+  Finish_Texture_Uploads();
+  EXPECT_EQ(Count("build 8x4 RGBA"), 1);
 }
 
 TEST_F(Texture_Upload, The_Preview_Skin_Is_Fitted_Tiled_And_Replaces_The_Last_One) {
