@@ -243,60 +243,79 @@ uint64_t Decode_Job_Cost(const Decode_Job& job) {
   return cost;
 }
 
-bool Run_Decode_Jobs(std::vector<Decode_Job>& jobs, std::string* failed) {
-  std::vector<char> ok(jobs.size(), 0);
-  std::atomic<size_t> next{0};
+struct Decode_Run {
+  std::vector<Decode_Job>& Jobs;
+  std::vector<char> Ok;
+  std::atomic<size_t> Next{0};
   // The budget: a job starts when what is in flight leaves room for it, or
   // when nothing is in flight (a job larger than the budget runs alone).
-  std::mutex budget_lock;
-  std::condition_variable budget_freed;
-  uint64_t in_flight = 0;
-  auto worker = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
-      const uint64_t cost = Decode_Job_Cost(jobs[i]);
+  std::mutex Budget_Lock;
+  std::condition_variable Budget_Freed;
+  uint64_t In_Flight = 0;
+  std::mutex Done_Lock;
+  std::condition_variable Worker_Done;
+  size_t Running = 0;
+  std::vector<std::thread> Threads;
+
+  explicit Decode_Run(std::vector<Decode_Job>& jobs) : Jobs(jobs), Ok(jobs.size(), 0) {}
+  ~Decode_Run() {
+    for (auto& t : Threads)
+      if (t.joinable()) t.join();
+  }
+
+  void Work() {
+    for (size_t i; (i = Next.fetch_add(1)) < Jobs.size();) {
+      const uint64_t cost = Decode_Job_Cost(Jobs[i]);
       {
-        std::unique_lock<std::mutex> hold(budget_lock);
-        budget_freed.wait(hold, [&] { return in_flight == 0 || in_flight + cost <= Decode_Memory_Budget; });
-        in_flight += cost;
+        std::unique_lock<std::mutex> hold(Budget_Lock);
+        Budget_Freed.wait(hold, [&] { return In_Flight == 0 || In_Flight + cost <= Decode_Memory_Budget; });
+        In_Flight += cost;
       }
       bool good = false;
-      Run_Job(jobs[i], &good);
-      ok[i] = good;
+      Run_Job(Jobs[i], &good);
+      Ok[i] = good;
       {
-        std::lock_guard<std::mutex> hold(budget_lock);
-        in_flight -= cost;
+        std::lock_guard<std::mutex> hold(Budget_Lock);
+        In_Flight -= cost;
       }
-      budget_freed.notify_all();
+      Budget_Freed.notify_all();
     }
-  };
-  // The decoding runs on worker threads, one per core; this thread only
-  // waits, so a signal is answered at once even while a large picture is
-  // being decoded (which cannot be interrupted).
+  }
+};
+
+std::unique_ptr<Decode_Run> Start_Decode_Jobs(std::vector<Decode_Job>& jobs) {
+  auto run = std::make_unique<Decode_Run>(jobs);
+  // The decoding runs on worker threads, one per core; the GUI thread goes
+  // on, and when it waits a signal is answered at once even while a large
+  // picture is being decoded (which cannot be interrupted).
   unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  size_t running = std::min<size_t>(cores, jobs.size());
-  std::mutex done_lock;
-  std::condition_variable worker_done;
-  std::vector<std::thread> threads;
-  for (size_t t = 0; t < running; ++t)
-    threads.emplace_back([&] {
-      worker();
-      std::lock_guard<std::mutex> hold(done_lock);
-      --running;
-      worker_done.notify_all();
+  run->Running = std::min<size_t>(cores, jobs.size());
+  Decode_Run* r = run.get();
+  for (size_t t = 0; t < run->Running; ++t)
+    run->Threads.emplace_back([r] {
+      r->Work();
+      std::lock_guard<std::mutex> hold(r->Done_Lock);
+      --r->Running;
+      r->Worker_Done.notify_all();
     });
+  return run;
+}
+
+bool Finish_Decode_Jobs(std::unique_ptr<Decode_Run> run, std::string* failed) {
   {
-    std::unique_lock<std::mutex> hold(done_lock);
-    while (running > 0) {
-      worker_done.wait_for(hold, std::chrono::milliseconds(20));
-      if (running > 0 && Signals_Termination_Pending()) {
+    std::unique_lock<std::mutex> hold(run->Done_Lock);
+    while (run->Running > 0) {
+      run->Worker_Done.wait_for(hold, std::chrono::milliseconds(20));
+      if (run->Running > 0 && Signals_Termination_Pending()) {
         hold.unlock();
         End_Run_While_Loading();
       }
     }
   }
-  for (auto& t : threads) t.join();
+  for (auto& t : run->Threads) t.join();
+  std::vector<Decode_Job>& jobs = run->Jobs;
   for (size_t i = 0; i < jobs.size(); ++i) {
-    if (ok[i]) continue;
+    if (run->Ok[i]) continue;
     if (failed) *failed = jobs[i].Failure;
     return false;
   }
@@ -309,13 +328,34 @@ bool Run_Decode_Jobs(std::vector<Decode_Job>& jobs, std::string* failed) {
   return true;
 }
 
-bool Load_Assets() {
+bool Run_Decode_Jobs(std::vector<Decode_Job>& jobs, std::string* failed) {
+  return Finish_Decode_Jobs(Start_Decode_Jobs(jobs), failed);
+}
+
+namespace {
+
+// The loading Begin_Load_Assets started and Finish_Load_Assets ends.
+struct Loading {
+  Plan Jobs;
+  std::unique_ptr<Decode_Run> Run;
+};
+std::unique_ptr<Loading>& Current_Loading() {
+  static std::unique_ptr<Loading> loading;
+  return loading;
+}
+
+} // namespace
+
+bool Load_Assets() { return Begin_Load_Assets() && Finish_Load_Assets(); }
+
+bool Begin_Load_Assets() {
   auto& s = All;
   Scene_Pictures& pictures = Loaded_Scene_Pictures();
   Randomize();
   if (!Host.Resource_Library) return false;
   const Resource_Module& library = *Host.Resource_Library;
-  Plan plan;
+  auto loading = std::make_unique<Loading>();
+  Plan& plan = loading->Jobs;
   try {
     bool full = s.Run_Mode_Fullscreen != 0;
     if (full) plan.Add(library, "BCKGRND", &pictures.Background);
@@ -365,11 +405,21 @@ bool Load_Assets() {
     Show_Message_Box("Resource " + missing.Name + " not found", Application_Title, Box_Icon::Error);
     return false;
   }
+  loading->Run = Start_Decode_Jobs(plan.Jobs);
+  Current_Loading() = std::move(loading);
+  return true;
+}
+
+bool Finish_Load_Assets() {
+  auto& s = All;
+  std::unique_ptr<Loading> loading = std::move(Current_Loading());
+  if (!loading) return true;
   std::string failed;
-  if (!Run_Decode_Jobs(plan.Jobs, &failed)) {
+  if (!Finish_Decode_Jobs(std::move(loading->Run), &failed)) {
     Show_Message_Box(failed, Application_Title, Box_Icon::Error);
     return false;
   }
+  const Scene_Pictures& pictures = Loaded_Scene_Pictures();
   if (pictures.Help_Panel) {
     s.Help_Panel_Width = pictures.Help_Panel->Width;
     s.Help_Panel_Height = pictures.Help_Panel->Height;

@@ -57,6 +57,13 @@ struct Decode_Job {
 // picture, and whether its JPEG or bitmap data is damaged or its file could
 // not be read at all (a named pipe, say).
 bool Run_Decode_Jobs(std::vector<Decode_Job>& jobs, std::string* failed);
+// Run_Decode_Jobs in two halves: the jobs start on the worker threads and
+// the calling thread goes on; Finish_Decode_Jobs waits for them (a
+// termination signal meanwhile ends the run) and gives Run_Decode_Jobs'
+// result. The jobs must stay in place until then.
+struct Decode_Run;
+std::unique_ptr<Decode_Run> Start_Decode_Jobs(std::vector<Decode_Job>& jobs);
+bool Finish_Decode_Jobs(std::unique_ptr<Decode_Run> run, std::string* failed);
 // The bytes a job holds at its peak: the decoded picture and what the fitting
 // or the mirror tiling makes of it.
 uint64_t Decode_Job_Cost(const Decode_Job& job);

@@ -243,10 +243,11 @@ void TLaunch_Form::Main_POOL_TimerTimer() {
     glLabel_Loading.Repaint();
   }
   // The mirror tiling, the recorded sizes and the 32-bit format of every skin
-  // are part of its decoding job (Asset_Decoding), so the pictures are ready here.
-  // A loading error has been shown: the run ends (exit code 0) instead of
-  // leaving the splash on the screen.
-  if (!Load_Assets()) return End_Run_After_Error();
+  // are part of its decoding job (Asset_Decoding). The pictures decode in the
+  // background while the render loop creates its window; it waits for them
+  // before the upload (Finish_Load_Assets). A loading error has been shown:
+  // the run ends (exit code 0) instead of leaving the splash on the screen.
+  if (!Begin_Load_Assets()) return End_Run_After_Error();
   Desktop().Force_Foreground(Form.Native_Handle() ? Form.Native_Handle() : Handle_);
   if (!Render_Loop()) End_Run_After_Error();
 }

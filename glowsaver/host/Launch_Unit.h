@@ -70,10 +70,20 @@ class TLaunch_Form {
 };
 
 // Decodes every picture the current mode needs into its slot. False when the
-// loading stopped (a missing resource was reported); the run then goes no
-// further. An add-on pack that cannot be loaded and an empty custom folder end
-// the process after their messages.
+// loading stopped (a missing resource or a damaged picture was reported);
+// the run then goes no further. An add-on pack that cannot be loaded and an
+// empty custom folder end the process after their messages.
+// Load_Assets is Begin_Load_Assets and Finish_Load_Assets in one: the
+// full-screen run begins the loading, creates its GL window while the
+// pictures decode on the worker threads, and finishes it before the upload.
 bool Load_Assets();
+// Plans the loading (every random draw in its place) and starts decoding in
+// the background. False when a resource is missing (reported).
+bool Begin_Load_Assets();
+// Waits for the decoding Begin_Load_Assets started (a signal meanwhile ends
+// the run) and records the pictures' sizes. False when a picture did not
+// decode (reported). True at once when no loading is under way.
+bool Finish_Load_Assets();
 // Looks for the known add-on packs in the Plugins folder (exact, case-sensitive
 // names); fills the installed and the in-use pack lists.
 bool Scan_Skin_Packs();

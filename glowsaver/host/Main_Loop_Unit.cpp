@@ -108,6 +108,14 @@ bool Render_Loop() {
     Show_Message_Box(Window_Class_Error_Text, "Error", Box_Icon::Error);
     return false;
   }
+  // The pictures a full-screen run began decoding before the window.
+  if (!Finish_Load_Assets()) {
+    if (s.Run_Mode_Fullscreen) {
+      Desktop().Destroy_Window(s.GL_Window);
+      s.GL_Window = 0;
+    }
+    return false;
+  }
   // 4. The scene; nothing more runs when it fails. A preview then shows its
   // movie instead; a full-screen run has nothing to show and ends.
   if (!Init_Scene()) {
