@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -76,14 +77,21 @@ void Fill_Lower_Levels(Texture_Levels& levels) {
   }
 }
 
-// Width, height and format set and the block allocated, uncleared; empty when
-// the block cannot be had.
-Texture_Levels New_Levels(int32_t width, int32_t height, GLenum format) {
+// Width, height and format set, and a block for the levels, uncleared: the
+// spare's when it holds enough bytes, else a new one. Empty when no block can
+// be had.
+Texture_Levels New_Levels(int32_t width, int32_t height, GLenum format, Texture_Levels spare) {
   Texture_Levels levels;
   levels.Width = width;
   levels.Height = height;
   levels.Format = format;
   const size_t bytes = levels.Level_Offset(levels.Level_Count());
+  if (spare.Bytes && spare.Capacity >= bytes) {
+    levels.Bytes = std::move(spare.Bytes);
+    levels.Capacity = spare.Capacity;
+    return levels;
+  }
+  spare = {};  // freed before a new block is taken
   try {
     levels.Bytes = std::make_unique_for_overwrite<uint8_t[]>(bytes);
   } catch (const std::bad_alloc&) {
@@ -91,6 +99,7 @@ Texture_Levels New_Levels(int32_t width, int32_t height, GLenum format) {
               << height << " texture\n";
     return {};
   }
+  levels.Capacity = bytes;
   return levels;
 }
 
@@ -119,9 +128,9 @@ bool Texture_Levels_Exact(int32_t width, int32_t height) {
          std::has_single_bit(static_cast<uint32_t>(height));
 }
 
-Texture_Levels Texture_Levels_From_Picture(const Pixel_Picture& picture) {
+Texture_Levels Texture_Levels_From_Picture(const Pixel_Picture& picture, Texture_Levels spare) {
   if (!Picture_Is_Valid(picture) || !Texture_Levels_Exact(picture.Width, picture.Height)) return {};
-  Texture_Levels levels = New_Levels(picture.Width, picture.Height, GL_RGBA);
+  Texture_Levels levels = New_Levels(picture.Width, picture.Height, GL_RGBA, std::move(spare));
   if (levels.Empty()) return levels;
   const size_t w = static_cast<size_t>(picture.Width), h = static_cast<size_t>(picture.Height);
   const size_t row = static_cast<size_t>(picture.Row_Bytes());
@@ -137,9 +146,10 @@ Texture_Levels Texture_Levels_From_Picture(const Pixel_Picture& picture) {
   return levels;
 }
 
-Texture_Levels Texture_Levels_From_Pixels(int32_t width, int32_t height, GLenum format, const uint8_t* pixels) {
+Texture_Levels Texture_Levels_From_Pixels(int32_t width, int32_t height, GLenum format, const uint8_t* pixels,
+                                          Texture_Levels spare) {
   if (!pixels || (format != GL_RGBA && format != GL_BGRA) || !Texture_Levels_Exact(width, height)) return {};
-  Texture_Levels levels = New_Levels(width, height, format);
+  Texture_Levels levels = New_Levels(width, height, format, std::move(spare));
   if (levels.Empty()) return levels;
   std::memcpy(levels.Bytes.get(), pixels, levels.Level_Offset(1));
   Fill_Lower_Levels(levels);

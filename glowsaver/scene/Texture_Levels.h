@@ -12,7 +12,11 @@
 // The block is allocated once for all levels and never cleared: level 0 is
 // written whole by the conversion and each level below it whole by the
 // filter, so clearing it first would cost a pass over fresh memory for
-// nothing.
+// nothing. Fresh memory is dear even uncleared (every first touch of a page
+// is a fault, a few microseconds each on a virtual machine, some 340 for a
+// 512 x 512 texture), so a caller that makes many textures in a row hands
+// the levels it has uploaded back in as `spare`, and their block is written
+// again when it is large enough.
 //
 // Texture_Levels_From_Picture and Texture_Levels_From_Pixels touch no GL and
 // no shared state and are safe on any thread; Upload_Texture_Levels is for
@@ -34,6 +38,7 @@ struct Texture_Levels {
   int32_t Width = 0, Height = 0;     // pixels of level 0
   GLenum Format = GL_RGBA;           // GL_RGBA or GL_BGRA, 4 bytes a pixel
   std::unique_ptr<uint8_t[]> Bytes;  // levels back to back, level 0 first, rows tightly packed
+  size_t Capacity = 0;               // bytes Bytes holds, at least Level_Offset(Level_Count())
 
   // log2(max(Width, Height)) + 1; 0 when empty.
   int Level_Count() const;
@@ -56,15 +61,18 @@ bool Texture_Levels_Exact(int32_t width, int32_t height);
 // Bitmap_To_RGBA gives it (bottom row first; bytes red, green, blue, 255),
 // written straight into the block; levels 1.. follow by the filter. Format is
 // GL_RGBA. Empty for an invalid picture, a size that is not
-// Texture_Levels_Exact, or a block that cannot be allocated.
-Texture_Levels Texture_Levels_From_Picture(const Pixel_Picture& picture);
+// Texture_Levels_Exact, or a block that cannot be allocated. The block of
+// `spare` is used when it holds enough bytes, else a new one is allocated and
+// the spare's is freed.
+Texture_Levels Texture_Levels_From_Picture(const Pixel_Picture& picture, Texture_Levels spare = {});
 
 // The same from width x height pixels already in upload order (4 bytes a
 // pixel in the order of `format`, GL_RGBA or GL_BGRA; rows tightly packed,
 // bottom row first), e.g. a 32-bit TGA's pixels as GL_BGRA. Empty for a null
 // `pixels`, another format, a size that is not Texture_Levels_Exact, or a
-// block that cannot be allocated.
-Texture_Levels Texture_Levels_From_Pixels(int32_t width, int32_t height, GLenum format, const uint8_t* pixels);
+// block that cannot be allocated. `spare` as above.
+Texture_Levels Texture_Levels_From_Pixels(int32_t width, int32_t height, GLenum format, const uint8_t* pixels,
+                                          Texture_Levels spare = {});
 
 // Uploads every level into the texture bound to GL_TEXTURE_2D with
 // glTexImage2D (internal format GL_RGBA, unsigned bytes), as

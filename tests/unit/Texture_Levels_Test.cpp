@@ -128,6 +128,42 @@ TEST(Texture_Levels, Lower_Levels_Round_As_GLU_Does) {
   }
 }
 
+TEST(Texture_Levels, A_Spare_Block_Large_Enough_Is_Written_Again) {
+  struct Case {
+    const char* Name;
+    std::vector<std::pair<int32_t, int32_t>> Spare_Sizes;  // the spare made at each size in turn, from the one before
+    bool Reused;
+  } cases[] = {
+      {"a larger spare", {{16, 16}}, true},
+      {"a spare of the same size", {{8, 8}}, true},
+      {"a smaller spare", {{4, 4}}, false},
+      {"a spare that once held a larger texture keeps its room", {{16, 16}, {2, 2}}, true},
+  };
+  const Pixel_Picture picture = Random_Picture(8, 8, 24, 77);
+  const Texture_Levels fresh = Texture_Levels_From_Picture(picture);
+  const std::vector<uint8_t> expected(fresh.Bytes.get(), fresh.Bytes.get() + fresh.Level_Offset(fresh.Level_Count()));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Texture_Levels spare;
+    for (const auto& [w, h] : c.Spare_Sizes) {
+      const std::vector<uint8_t> filler(static_cast<size_t>(w * h * 4), 0xA5);
+      spare = Texture_Levels_From_Pixels(w, h, GL_BGRA, filler.data(), std::move(spare));
+    }
+    const uint8_t* block = spare.Bytes.get();
+    const size_t room = spare.Capacity;
+    const Texture_Levels levels = Texture_Levels_From_Picture(picture, std::move(spare));
+    if (c.Reused) {
+      EXPECT_EQ(levels.Bytes.get(), block);
+      EXPECT_EQ(levels.Capacity, room);
+    } else {
+      EXPECT_EQ(levels.Capacity, fresh.Capacity) << "a block of just the levels' size";
+    }
+    EXPECT_EQ(levels.Format, static_cast<GLenum>(GL_RGBA));
+    EXPECT_EQ(std::vector<uint8_t>(levels.Bytes.get(), levels.Bytes.get() + levels.Level_Offset(levels.Level_Count())),
+              expected);
+  }
+}
+
 TEST(Texture_Levels, Inputs_Left_To_GLU_Give_No_Levels) {
   Pixel_Picture short_buffer = Random_Picture(4, 4, 24, 1);
   short_buffer.Pixels.pop_back();
