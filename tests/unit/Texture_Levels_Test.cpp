@@ -128,6 +128,26 @@ TEST(Texture_Levels, Lower_Levels_Round_As_GLU_Does) {
   }
 }
 
+TEST(Texture_Levels, Every_Byte_Below_Level_Zero_Follows_The_Rule) {
+  // Wide enough for the filter's blocks of pixels, tall enough to end in a column.
+  const Pixel_Picture picture = Random_Picture(64, 128, 32, 99);
+  const Texture_Levels levels = Texture_Levels_From_Picture(picture);
+  ASSERT_EQ(levels.Level_Count(), 8);
+  for (int level = 1; level < levels.Level_Count(); ++level) {
+    const std::vector<uint8_t> above = Level_Bytes(levels, level - 1), here = Level_Bytes(levels, level);
+    const size_t aw = static_cast<size_t>(levels.Level_Width(level - 1));
+    const size_t w = static_cast<size_t>(levels.Level_Width(level));
+    const bool line = aw == 1 || levels.Level_Height(level - 1) == 1;
+    for (size_t i = 0; i < here.size(); ++i) {
+      const size_t p = i / 4, c = i % 4;
+      const size_t s = line ? 8 * p + c : (2 * (p / w) * aw + 2 * (p % w)) * 4 + c;  // first byte of its pixels above
+      const int expected = line ? (above[s] + above[s + 4]) / 2
+                                : (above[s] + above[s + 4] + above[s + 4 * aw] + above[s + 4 * aw + 4] + 2) / 4;
+      ASSERT_EQ(here[i], expected) << "level " << level << ", byte " << i;
+    }
+  }
+}
+
 TEST(Texture_Levels, A_Spare_Block_Large_Enough_Is_Written_Again) {
   struct Case {
     const char* Name;
