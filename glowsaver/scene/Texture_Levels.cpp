@@ -191,7 +191,13 @@ bool Upload_Texture_Levels(const Texture_Levels& levels) {
   GLint alignment = 4;
   Gl.GetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
   if (alignment > 4) Gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  for (int level = 0; level < levels.Level_Count(); ++level)
+  // Smallest level first. A GL that is given level 0 first stores it on its
+  // own and moves it into storage for the whole chain when level 1 comes
+  // (Mesa does): level 0 is written twice and its pages are touched twice,
+  // some 600 page faults instead of 340 for a 512 x 512 texture. A small
+  // level first makes the GL lay out the whole chain from the start; a guess
+  // from a level too small to tell the shape is only a few bytes to drop.
+  for (int level = levels.Level_Count() - 1; level >= 0; --level)
     Gl.TexImage2D(GL_TEXTURE_2D, level, GL_RGBA, levels.Level_Width(level), levels.Level_Height(level), 0,
                   levels.Format, GL_UNSIGNED_BYTE, levels.Bytes.get() + levels.Level_Offset(level));
   if (alignment > 4) Gl.PixelStorei(GL_UNPACK_ALIGNMENT, alignment);

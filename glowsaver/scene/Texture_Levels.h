@@ -75,8 +75,9 @@ Texture_Levels Texture_Levels_From_Pixels(int32_t width, int32_t height, GLenum 
                                           Texture_Levels spare = {});
 
 // Uploads every level into the texture bound to GL_TEXTURE_2D with
-// glTexImage2D (internal format GL_RGBA, unsigned bytes), as
-// gluBuild2DMipmaps would; no texture parameter is set. The rows are read
+// glTexImage2D (internal format GL_RGBA, unsigned bytes), the smallest level
+// first, which spares the GL a copy of level 0; the texture is the one
+// gluBuild2DMipmaps would make, and no texture parameter is set. The rows are read
 // with the GL's unpack state as the program keeps it (no row length, no
 // skips); an unpack alignment above 4 would pad the rows of a 1-pixel-wide
 // level, so it is lowered to 4 for the upload and put back. False, with
