@@ -57,9 +57,10 @@ void Row_To_RGBA(const uint8_t* __restrict s, uint8_t* __restrict d, size_t w) {
 void Box_Row(const uint8_t* __restrict a, const uint8_t* __restrict b, uint8_t* __restrict d, size_t dw) {
   // A pair of neighbouring pixels is one 64-bit word; its bytes 0, 2, 4, 6
   // and 1, 3, 5, 7 are spread into 16-bit lanes, where the sums of a block
-  // (at most 4 x 255) cannot carry into the next lane, and the upper pixel's
-  // lanes are added onto the lower one's. Whole words vectorise with 64-bit
-  // lanes, several times fewer instructions than summing byte by byte.
+  // (at most 4 x 255) cannot carry into the next lane, the two rows' words
+  // are added, and then the right pixel's lanes (the word's upper half) onto
+  // the left one's. Whole words vectorise with 64-bit lanes and run about
+  // 1.5 times as fast as summing byte by byte.
   constexpr uint64_t Lanes = 0x00FF00FF00FF00FFu;
   size_t x = 0;
   for (; x + Block <= dw; x += Block, a += 8 * Block, b += 8 * Block, d += 4 * Block) {

@@ -40,7 +40,7 @@ struct Texture_Levels {
   std::unique_ptr<uint8_t[]> Bytes;  // levels back to back, level 0 first, rows tightly packed
   size_t Capacity = 0;               // bytes Bytes holds, at least Level_Offset(Level_Count())
 
-  // log2(max(Width, Height)) + 1; 0 when empty.
+  // log2(max(Width, Height)) + 1; 0 when a side is not positive.
   int Level_Count() const;
   // max(1, Width >> level), max(1, Height >> level) (pixels); level from 0
   // to Level_Count() - 1.
@@ -76,9 +76,9 @@ Texture_Levels Texture_Levels_From_Pixels(int32_t width, int32_t height, GLenum 
 
 // Uploads every level into the texture bound to GL_TEXTURE_2D with
 // glTexImage2D (internal format GL_RGBA, unsigned bytes), the smallest level
-// first, which spares the GL a copy of level 0; the texture is the one
-// gluBuild2DMipmaps would make, and no texture parameter is set. The rows are read
-// with the GL's unpack state as the program keeps it (no row length, no
+// first, which spares the GL a copy of level 0. The texture is the one
+// gluBuild2DMipmaps would make; no texture parameter is set. The rows are
+// read with the GL's unpack state as the program keeps it (no row length, no
 // skips); an unpack alignment above 4 would pad the rows of a 1-pixel-wide
 // level, so it is lowered to 4 for the upload and put back. False, with
 // nothing uploaded, when the levels are empty or level 0 is wider or taller
