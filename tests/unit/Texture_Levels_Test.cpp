@@ -192,7 +192,7 @@ TEST(Texture_Levels, Inputs_Left_To_GLU_Give_No_Levels) {
     const char* Name;
     Pixel_Picture Picture;
   } pictures[] = {
-      {"a side that is not a power of two", Random_Picture(4224, 64, 32, 1)},
+      {"the font strip's size, 4224 x 64", Random_Picture(4224, 64, 32, 1)},
       {"no pixels", Pixel_Picture{}},
       {"a buffer shorter than its size", short_buffer},
       {"16 bits a pixel", sixteen_bits},
