@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -254,9 +255,7 @@ std::string Start_Ratio(double ours, double theirs) {
   return text;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Start_Bench_Main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   setenv("GLOWSAVER_TREE", GLOWSAVER_TREE_DEFAULT, 0);
   const std::string tree = Tree_Folder();
@@ -308,9 +307,9 @@ int main(int argc, char** argv) {
 
   std::printf(
       "start-up, full screen %dx%d on Xvfb with llvmpipe (LIBGL_ALWAYS_SOFTWARE=1), default settings;\n"
-      "median of %d runs each, the programs alternating. warm: one shader cache shared by the runs,\n"
+      "median of %d runs each, %s. warm: one shader cache shared by the runs,\n"
       "primed by one untimed run of each program (%.1f MB); cold: an empty shader cache each run.\n",
-      Start_Width, Start_Height, runs, primed_mb);
+      Start_Width, Start_Height, runs, atunnel ? "the programs alternating" : "glowsaver alone", primed_mb);
   std::printf("%-10s %-5s %10s %8s %10s %12s %11s %9s\n", "program", "cache", "first ms", "min", "in swap ms",
               "RSS first MB", "peak 3s MB", "max");
   if (atunnel) Start_Print_Row("atunnel", "warm", atunnel_warm);
@@ -346,4 +345,15 @@ int main(int argc, char** argv) {
                 limit, megapixels, Start_Ratio(first, limit).c_str(), series.Median(&Start_Sample::Peak_Mb));
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Start_Bench_Main(argc, argv);
+  } catch (const std::exception& error) {  // no X server, a program that cannot start ...
+    std::fprintf(stderr, "start_bench: %s\n", error.what());
+    return 1;
+  }
 }
