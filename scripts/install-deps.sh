@@ -25,6 +25,7 @@ packages=(
   # installing it starts nothing (its per-user service is not enabled).
   # setpriv, which runs the daemon as an unprivileged user, is util-linux's.
   xscreensaver
+  xscreensaver-gl  # atunnel, beside which bench/start_bench measures glowsaver's start-up
   # GL contexts without an X server (EGL on Mesa)
   libegl-dev libegl-mesa0
   # the fuzz targets (libFuzzer) and the sanitizer runtimes clang links

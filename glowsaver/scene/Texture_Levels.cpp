@@ -1,0 +1,206 @@
+#include "glowsaver/scene/Texture_Levels.h"
+
+#include "glowsaver/scene/Picture_Mirrors.h"
+#include "platform/Platform_GL.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <iostream>
+#include <new>
+#include <utility>
+
+namespace {
+
+// Pixels a row is cut into for the inner loops: a constant trip count lets
+// the compiler vectorise them at -O2, where it does not vectorise a loop of
+// unknown length. Power-of-two rows are whole blocks from this width on; the
+// plain loop after each block loop takes the rest.
+constexpr size_t Block = 8;
+
+// One row of w pixels, blue-green-red(-alpha) with Sbpp bytes a pixel, into
+// red, green, blue, 255.
+template <size_t Sbpp>
+void Row_To_RGBA(const uint8_t* __restrict s, uint8_t* __restrict d, size_t w) {
+  size_t x = 0;
+  if constexpr (Sbpp == 4) {
+    // Whole pixels as little-endian words: blue and red swap places with
+    // shifts and masks, which vectorise without byte shuffles (plain SSE2
+    // has none), about twice as fast as moving the bytes one by one.
+    static_assert(std::endian::native == std::endian::little);
+    for (; x + Block <= w; x += Block, s += Block * 4, d += Block * 4) {
+      uint32_t in[Block], out[Block];
+      std::memcpy(in, s, sizeof in);
+      for (size_t j = 0; j < Block; ++j)
+        out[j] = ((in[j] & 0xFFu) << 16) | (in[j] & 0xFF00u) | ((in[j] >> 16) & 0xFFu) | 0xFF000000u;
+      std::memcpy(d, out, sizeof out);
+    }
+  } else {
+    for (; x + Block <= w; x += Block, s += Block * Sbpp, d += Block * 4)
+      for (size_t j = 0; j < Block; ++j) {
+        d[4 * j + 0] = s[Sbpp * j + 2];
+        d[4 * j + 1] = s[Sbpp * j + 1];
+        d[4 * j + 2] = s[Sbpp * j + 0];
+        d[4 * j + 3] = 255;
+      }
+  }
+  for (; x < w; ++x, s += Sbpp, d += 4) {
+    d[0] = s[2];
+    d[1] = s[1];
+    d[2] = s[0];
+    d[3] = 255;
+  }
+}
+
+// One row of dw pixels of the level below from rows a and b (2 * dw pixels
+// each) of the level above: each byte the rounded average of its 2 x 2 block.
+void Box_Row(const uint8_t* __restrict a, const uint8_t* __restrict b, uint8_t* __restrict d, size_t dw) {
+  // A pair of neighbouring pixels is one 64-bit word; its bytes 0, 2, 4, 6
+  // and 1, 3, 5, 7 are spread into 16-bit lanes, where the sums of a block
+  // (at most 4 x 255) cannot carry into the next lane, the two rows' words
+  // are added, and then the right pixel's lanes (the word's upper half) onto
+  // the left one's. Whole words vectorise with 64-bit lanes and run about
+  // 1.5 times as fast as summing byte by byte.
+  constexpr uint64_t Lanes = 0x00FF00FF00FF00FFu;
+  size_t x = 0;
+  for (; x + Block <= dw; x += Block, a += 8 * Block, b += 8 * Block, d += 4 * Block) {
+    uint64_t above[Block], below[Block];
+    uint32_t out[Block];
+    std::memcpy(above, a, sizeof above);
+    std::memcpy(below, b, sizeof below);
+    for (size_t j = 0; j < Block; ++j) {
+      const uint64_t even = (above[j] & Lanes) + (below[j] & Lanes);
+      const uint64_t odd = ((above[j] >> 8) & Lanes) + ((below[j] >> 8) & Lanes);
+      const uint64_t e = ((even + (even >> 32) + 0x00020002u) >> 2) & 0x00FF00FFu;
+      const uint64_t o = ((odd + (odd >> 32) + 0x00020002u) >> 2) & 0x00FF00FFu;
+      out[j] = static_cast<uint32_t>(e | (o << 8));
+    }
+    std::memcpy(d, out, sizeof out);
+  }
+  for (; x < dw; ++x, a += 8, b += 8, d += 4)
+    for (size_t c = 0; c < 4; ++c) d[c] = static_cast<uint8_t>((a[c] + a[4 + c] + b[c] + b[4 + c] + 2) >> 2);
+}
+
+// n pixels of a level that is one pixel wide or high from the 2 * n pixels
+// of the level above, in a line: each byte the truncated average of a pair.
+void Pair_Line(const uint8_t* __restrict s, uint8_t* __restrict d, size_t n) {
+  for (size_t x = 0; x < n; ++x, s += 8, d += 4)
+    for (size_t c = 0; c < 4; ++c) d[c] = static_cast<uint8_t>((s[c] + s[4 + c]) >> 1);
+}
+
+// Levels 1.. from level 0, each from the one above it.
+void Fill_Lower_Levels(Texture_Levels& levels) {
+  for (int level = 1; level < levels.Level_Count(); ++level) {
+    const uint8_t* above = levels.Bytes.get() + levels.Level_Offset(level - 1);
+    uint8_t* here = levels.Bytes.get() + levels.Level_Offset(level);
+    const size_t aw = static_cast<size_t>(levels.Level_Width(level - 1));
+    const size_t ah = static_cast<size_t>(levels.Level_Height(level - 1));
+    const size_t w = static_cast<size_t>(levels.Level_Width(level));
+    const size_t h = static_cast<size_t>(levels.Level_Height(level));
+    if (aw == 1 || ah == 1) {
+      Pair_Line(above, here, w * h);
+      continue;
+    }
+    for (size_t y = 0; y < h; ++y) Box_Row(above + 2 * y * aw * 4, above + (2 * y + 1) * aw * 4, here + y * w * 4, w);
+  }
+}
+
+// Width, height and format set, and a block for the levels, uncleared: the
+// spare's when it holds enough bytes, else a new one. Empty when no block can
+// be had.
+Texture_Levels New_Levels(int32_t width, int32_t height, GLenum format, Texture_Levels spare) {
+  Texture_Levels levels;
+  levels.Width = width;
+  levels.Height = height;
+  levels.Format = format;
+  const size_t bytes = levels.Level_Offset(levels.Level_Count());
+  if (spare.Bytes && spare.Capacity >= bytes) {
+    levels.Bytes = std::move(spare.Bytes);
+    levels.Capacity = spare.Capacity;
+    return levels;
+  }
+  spare = {};  // freed before a new block is taken
+  try {
+    levels.Bytes = std::make_unique_for_overwrite<uint8_t[]>(bytes);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "textures: no memory for the " << bytes << " bytes of the mipmap levels of a " << width << " x "
+              << height << " texture\n";
+    return {};
+  }
+  levels.Capacity = bytes;
+  return levels;
+}
+
+}  // namespace
+
+int Texture_Levels::Level_Count() const {
+  if (Width <= 0 || Height <= 0) return 0;
+  return std::bit_width(static_cast<uint32_t>(std::max(Width, Height)));
+}
+
+int32_t Texture_Levels::Level_Width(int level) const { return std::max(1, Width >> level); }
+
+int32_t Texture_Levels::Level_Height(int level) const { return std::max(1, Height >> level); }
+
+size_t Texture_Levels::Level_Offset(int level) const {
+  size_t offset = 0;
+  for (int i = 0; i < level; ++i)
+    offset += static_cast<size_t>(Level_Width(i)) * static_cast<size_t>(Level_Height(i)) * 4;
+  return offset;
+}
+
+bool Texture_Levels::Empty() const { return !Bytes || Level_Count() == 0; }
+
+bool Texture_Levels_Exact(int32_t width, int32_t height) {
+  return width > 0 && height > 0 && std::has_single_bit(static_cast<uint32_t>(width)) &&
+         std::has_single_bit(static_cast<uint32_t>(height));
+}
+
+Texture_Levels Texture_Levels_From_Picture(const Pixel_Picture& picture, Texture_Levels spare) {
+  if (!Picture_Is_Valid(picture) || !Texture_Levels_Exact(picture.Width, picture.Height)) return {};
+  Texture_Levels levels = New_Levels(picture.Width, picture.Height, GL_RGBA, std::move(spare));
+  if (levels.Empty()) return levels;
+  const size_t w = static_cast<size_t>(picture.Width), h = static_cast<size_t>(picture.Height);
+  const size_t row = static_cast<size_t>(picture.Row_Bytes());
+  for (size_t r = 0; r < h; ++r) {
+    const uint8_t* s = picture.Pixels.data() + (h - 1 - r) * row;  // bottom row first
+    uint8_t* d = levels.Bytes.get() + r * w * 4;
+    if (picture.Bits_Per_Pixel == 32)
+      Row_To_RGBA<4>(s, d, w);
+    else
+      Row_To_RGBA<3>(s, d, w);
+  }
+  Fill_Lower_Levels(levels);
+  return levels;
+}
+
+Texture_Levels Texture_Levels_From_Pixels(int32_t width, int32_t height, GLenum format, const uint8_t* pixels,
+                                          Texture_Levels spare) {
+  if (!pixels || (format != GL_RGBA && format != GL_BGRA) || !Texture_Levels_Exact(width, height)) return {};
+  Texture_Levels levels = New_Levels(width, height, format, std::move(spare));
+  if (levels.Empty()) return levels;
+  std::memcpy(levels.Bytes.get(), pixels, levels.Level_Offset(1));
+  Fill_Lower_Levels(levels);
+  return levels;
+}
+
+bool Upload_Texture_Levels(const Texture_Levels& levels) {
+  if (levels.Empty()) return false;
+  GLint max_size = 0;
+  Gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+  if (levels.Width > max_size || levels.Height > max_size) return false;
+  GLint alignment = 4;
+  Gl.GetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+  if (alignment > 4) Gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  // Smallest level first. A GL that is given level 0 first stores it on its
+  // own and moves it into storage for the whole chain when level 1 comes
+  // (Mesa does): level 0 is written twice and its pages are touched twice,
+  // some 600 page faults instead of 340 for a 512 x 512 texture. A small
+  // level first makes the GL lay out the whole chain from the start; a guess
+  // from a level too small to tell the shape is only a few bytes to drop.
+  for (int level = levels.Level_Count() - 1; level >= 0; --level)
+    Gl.TexImage2D(GL_TEXTURE_2D, level, GL_RGBA, levels.Level_Width(level), levels.Level_Height(level), 0,
+                  levels.Format, GL_UNSIGNED_BYTE, levels.Bytes.get() + levels.Level_Offset(level));
+  if (alignment > 4) Gl.PixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+  return true;
+}

@@ -1,0 +1,6 @@
+# Mipmap levels computed by our own code against gluBuild2DMipmaps on a real
+# context, level by level and byte for byte.
+add_executable(texture_levels_gl_test ${CMAKE_CURRENT_LIST_DIR}/Texture_Levels_Gl_Test.cpp)
+target_link_libraries(texture_levels_gl_test PRIVATE glowsaver_core e2e_support GTest::gtest_main)
+gtest_discover_tests(texture_levels_gl_test PROPERTIES LABELS gl
+  ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1" DISCOVERY_TIMEOUT 30)
