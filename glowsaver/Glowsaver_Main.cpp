@@ -5,7 +5,15 @@
 #include "glowsaver/host/WinMainUnit.h"
 #include "glowsaver/settings/AdjustmentUnit.h"
 
+#include <malloc.h>
+
 int main(int argc, char** argv) {
+  // Every block of 128 KiB and more (pictures, texture levels, the GL's own
+  // texture memory) is mapped on its own and goes back to the system when
+  // freed. The allocator would otherwise raise this bound as such blocks are
+  // freed and then keep the freed pictures of the start in its heap for the
+  // rest of the run.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   Settings_Dialog_Register([] { return Make_Adjustment_Form(); });
   return Glowsaver_Main(argc, argv);
 }

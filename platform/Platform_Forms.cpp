@@ -44,6 +44,15 @@ class Picture_Widget : public QWidget {
   }
 };
 
+// The form's own window. A hidden form gives its native window back, and
+// with it the window's backing store (as large as the screen for the
+// full-screen splash); showing the form again makes them anew.
+class Form_Widget : public QWidget {
+ public:
+  using QWidget::QWidget;
+  void Release_Native_Window() { destroy(); }
+};
+
 class Label_Widget : public QWidget {
  public:
   using QWidget::QWidget;
@@ -98,7 +107,7 @@ class Bar_Widget : public QWidget {
 
 Form_Window::Form_Window(const std::string& caption) {
   if (!Have_Widgets()) return;
-  Widget_ = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+  Widget_ = std::make_unique<Form_Widget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
   Widget_->setWindowTitle(QString::fromStdString(caption));
   Widget_->setAutoFillBackground(true);
 }
@@ -128,7 +137,9 @@ void Form_Window::Show() {
 
 void Form_Window::Hide() {
   Visible_ = false;
-  if (Widget_) Widget_->hide();
+  if (!Widget_) return;
+  Widget_->hide();
+  static_cast<Form_Widget*>(Widget_.get())->Release_Native_Window();
 }
 
 void Form_Window::Repaint() {

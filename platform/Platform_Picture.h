@@ -12,6 +12,12 @@ struct Pixel_Picture {
   int32_t Height = 0;          // pixels
   int32_t Bits_Per_Pixel = 24; // 24 (BGR) or 32 (BGRA)
   std::vector<uint8_t> Pixels; // Height rows of Width * Bits_Per_Pixel / 8 bytes
+  // The picture stands for its mirror tiling, twice as wide and as high:
+  //   [ it          | mirror-x  ]
+  //   [ mirror-y    | mirror-xy ]
+  // The saver's loader keeps mirror-tiled pictures so until their upload,
+  // in a quarter of the memory; the pixels here are the top-left quadrant.
+  bool Stands_For_Mirror_Tile = false;
 
   int32_t Bytes_Per_Pixel() const { return Bits_Per_Pixel / 8; }
   int32_t Row_Bytes() const { return Width * Bytes_Per_Pixel(); }

@@ -191,7 +191,9 @@ void Run_Job(Decode_Job& job, bool* ok) {
     return;
   }
   if (job.Fit_Width > 0) *picture = Fit_Bitmap_WxH(job.Fit_Width, job.Fit_Height, *picture);
-  if (job.Mirror_Tile) *picture = Texture_Mirror_Tile(*picture);
+  // A picture to be mirror-tiled stands for its tiling until its upload:
+  // a quarter of the memory while it waits, and the same texture.
+  if (job.Mirror_Tile) picture->Stands_For_Mirror_Tile = Mirror_Tile_Applies(*picture);
   Picture_Set_Bits_Per_Pixel(*picture, 32);
   *job.Slot = std::make_unique<Pixel_Picture>(std::move(*picture));
   std::vector<uint8_t>().swap(job.Bytes);
@@ -239,7 +241,6 @@ uint64_t Decode_Job_Cost(const Decode_Job& job) {
   uint64_t picture = w * h * 4;
   uint64_t cost = job.Bytes.size() + 2 * picture; // decoded, then set to 32 bits
   if (job.Fit_Width > 0) cost += static_cast<uint64_t>(job.Fit_Width) * static_cast<uint64_t>(job.Fit_Height) * 8;
-  if (job.Mirror_Tile) cost += 4 * picture;
   return cost;
 }
 
@@ -322,8 +323,8 @@ bool Finish_Decode_Jobs(std::unique_ptr<Decode_Run> run, std::string* failed) {
   // The skin tables record each skin's final size.
   for (const auto& job : jobs)
     if (job.Skin_Index >= 0 && *job.Slot) {
-      All.Skin_Widths[job.Skin_Index] = (*job.Slot)->Width;
-      All.Skin_Heights[job.Skin_Index] = (*job.Slot)->Height;
+      All.Skin_Widths[job.Skin_Index] = Shown_Width(**job.Slot);
+      All.Skin_Heights[job.Skin_Index] = Shown_Height(**job.Slot);
     }
   return true;
 }

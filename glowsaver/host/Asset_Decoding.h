@@ -46,7 +46,7 @@ struct Decode_Job {
   bool Bmp = false;             // BMP file rather than JPEG
   int Fit_Width = 0;            // fit to this size first (0: keep)
   int Fit_Height = 0;
-  bool Mirror_Tile = false;     // then mirror-tile
+  bool Mirror_Tile = false;     // then mirror-tile (the picture Stands_For_Mirror_Tile)
   int Skin_Index = -1;          // a skin: record its size in the skin tables
   std::unique_ptr<Pixel_Picture>* Slot = nullptr; // where the 32-bit result goes
   std::string Failure;          // set when the job fails: the message the user sees

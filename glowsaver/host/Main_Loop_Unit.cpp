@@ -61,9 +61,6 @@ void Frame_Step() {
     Deterministic_Before_Swap(s.GL_Window);
     Desktop().Gl_Swap_Buffers(s.GL_Window);
   }
-  // One texture the first frames did not need is uploaded after each frame,
-  // until all are (any the show binds earlier is uploaded then).
-  Upload_Next_Waiting_Texture();
   if (s.Key_Down) {
     if (s.Keys[VK_ESCAPE])
       s.Main_Loop_Stop = True32;

@@ -10,6 +10,7 @@
 #include "glowsaver/host/Random_Unit.h"
 #include "glowsaver/scene/GL_Utilities.h"
 #include "glowsaver/host/Settings_Dialog_Link.h"
+#include "platform/Gl_Driver_Preload.h"
 #include "platform/Key_Store.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Files.h"
@@ -376,6 +377,8 @@ int Glowsaver_Main(int argc, char** argv) {
     Halt_Process(1);
   }
   if (!options_ok) Fail_Start(error);
+  // The GL driver loads on the second core while the splash is made.
+  if (std::thread preload = Gl_Driver_Preload(); preload.joinable()) preload.detach();
   Deterministic_Start();
   // SIGTERM and SIGINT end the run the orderly way; a run that has not ended
   // in time (stuck decoding or in a driver) is ended by the deadline.

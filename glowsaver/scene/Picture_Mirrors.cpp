@@ -86,25 +86,46 @@ Pixel_Picture Texture_DDFlip_Vertical_Optimized(const Pixel_Picture& source) {
   return out;
 }
 
+bool Mirror_Tile_Applies(const Pixel_Picture& picture) {
+  if (!Picture_Is_Valid(picture)) return false;
+  const int32_t w = picture.Width, h = picture.Height;
+  if (w == 0 || h == 0) return false;
+  if (w < 2) return true;
+  // The pixel of B2 (B above its vertical mirror) at (w - 2, 2h - 2): row
+  // 2h - 2 of B2 is B's row 1, or row 0 when B has one row.
+  const size_t bpp = static_cast<size_t>(picture.Bytes_Per_Pixel());
+  const size_t y = h >= 2 ? 1 : 0;
+  const uint8_t* p = picture.Pixels.data() + y * static_cast<size_t>(w) * bpp + static_cast<size_t>(w - 2) * bpp;
+  return !(p[0] == 255 && p[1] == 255 && p[2] == 255);
+}
+
 Pixel_Picture Texture_Mirror_Tile(const Pixel_Picture& picture) {
   if (!Checked(picture, "Texture_Mirror_Tile")) return {};
-  const int32_t w = picture.Width, h = picture.Height;
-  if (w == 0 || h == 0) return picture;
-  const size_t bpp = static_cast<size_t>(picture.Bytes_Per_Pixel());
+  if (!Mirror_Tile_Applies(picture)) return picture;
+  return Mirror_Tile_Expand(picture);
+}
+
+Pixel_Picture Mirror_Tile_Expand(const Pixel_Picture& quadrant) {
+  if (!Checked(quadrant, "Mirror_Tile_Expand")) return {};
+  const int32_t w = quadrant.Width, h = quadrant.Height;
+  const size_t bpp = static_cast<size_t>(quadrant.Bytes_Per_Pixel());
   const size_t row = static_cast<size_t>(w) * bpp;
   // B2 row y is B row y above the mirror: B row 2h - 1 - y below.
   auto b2_row = [&](int32_t y) { return static_cast<size_t>(y < h ? y : 2 * h - 1 - y); };
-  // The pixel of B2 at (w - 2, 2h - 2).
-  if (w >= 2) {
-    const uint8_t* p = picture.Pixels.data() + b2_row(2 * h - 2) * row + static_cast<size_t>(w - 2) * bpp;
-    if (p[0] == 255 && p[1] == 255 && p[2] == 255) return picture;
-  }
-  Pixel_Picture out = New_Picture(2 * w, 2 * h, picture.Bits_Per_Pixel);
+  Pixel_Picture out = New_Picture(2 * w, 2 * h, quadrant.Bits_Per_Pixel);
   uint8_t* d = out.Pixels.data();
   for (int32_t y = 0; y < 2 * h; ++y, d += 2 * row) {
-    const uint8_t* s = picture.Pixels.data() + b2_row(y) * row;
+    const uint8_t* s = quadrant.Pixels.data() + b2_row(y) * row;
     std::memcpy(d, s, row);                              // left half: B2
     Row_Reversed(s, bpp, d + row, static_cast<size_t>(w)); // right half: B2 mirrored in x
   }
   return out;
+}
+
+int32_t Shown_Width(const Pixel_Picture& picture) {
+  return picture.Stands_For_Mirror_Tile ? 2 * picture.Width : picture.Width;
+}
+
+int32_t Shown_Height(const Pixel_Picture& picture) {
+  return picture.Stands_For_Mirror_Tile ? 2 * picture.Height : picture.Height;
 }

@@ -26,6 +26,15 @@ Pixel_Picture Texture_DDFlip_Vertical_Optimized(const Pixel_Picture& source);
 // h >= 2 that is B's pixel (w - 2, 1). A picture narrower than 2 pixels has
 // no such pixel and is tiled; an empty picture is copied.
 Pixel_Picture Texture_Mirror_Tile(const Pixel_Picture& picture);
+// True when Texture_Mirror_Tile tiles the picture (it is valid, not empty,
+// and not pure white at the pixel above).
+bool Mirror_Tile_Applies(const Pixel_Picture& picture);
+// The tiling alone, whatever the pixels: 2w x 2h.
+Pixel_Picture Mirror_Tile_Expand(const Pixel_Picture& quadrant);
+// The size a picture is shown at: twice its own in each direction when it
+// Stands_For_Mirror_Tile.
+int32_t Shown_Width(const Pixel_Picture& picture);
+int32_t Shown_Height(const Pixel_Picture& picture);
 
 // True when the buffer holds exactly Width x Height pixels of 24 or 32 bits.
 bool Picture_Is_Valid(const Pixel_Picture& picture);

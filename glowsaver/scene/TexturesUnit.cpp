@@ -4,6 +4,7 @@
 #include "glowsaver/host/Host_State.h"
 #include "glowsaver/host/Random_Unit.h"
 #include "glowsaver/scene/Picture_Mirrors.h"
+#include "glowsaver/scene/Texture_Levels.h"
 #include "platform/Jpeg_Decoder.h"
 #include "platform/Platform_GL.h"
 #include "platform/Platform_Messages.h"
@@ -43,8 +44,8 @@ void Let_Messages_Run() {
 }
 
 // A texture name whose picture waits for its upload: made at the upload
-// step, filled when it is first bound (Bind_Scene_Texture) or between frames
-// (Upload_Next_Waiting_Texture), whichever comes first.
+// step, filled when the show first binds it (Bind_Scene_Texture). A picture
+// that Stands_For_Mirror_Tile is tiled as it is uploaded.
 struct Waiting_Texture {
   uint32_t Name = 0;
   std::unique_ptr<Pixel_Picture> Picture;
@@ -66,9 +67,23 @@ bool Picture_Fits_Texture(const Pixel_Picture& picture) {
   return false;
 }
 
-// Fills the texture bound to GL_TEXTURE_2D from a picture.
+// The block of the levels uploaded last, written again by the next upload:
+// the textures of a start come one after the other, mostly of one size.
+Texture_Levels& Spare_Levels() {
+  static Texture_Levels spare;
+  return spare;
+}
+
+// Fills the texture bound to GL_TEXTURE_2D from a picture: our own mipmap
+// levels where they are exactly GLU's (sides that are powers of two, within
+// the GL's size), else gluBuild2DMipmaps.
 void Fill_Bound_Texture(const Pixel_Picture& picture) {
   if (!Picture_Fits_Texture(picture)) return;
+  Texture_Levels levels = Texture_Levels_From_Picture(picture, std::move(Spare_Levels()));
+  if (!levels.Empty() && Upload_Texture_Levels(levels)) {
+    Spare_Levels() = std::move(levels);
+    return;
+  }
   std::vector<uint32_t> pixels = Bitmap_To_RGBA(picture);
   Build_Bound_Texture(static_cast<uint16_t>(picture.Width), static_cast<uint16_t>(picture.Height), GL_RGBA,
                       pixels.data());
@@ -80,7 +95,9 @@ void Upload_Waiting(size_t i) {
   Waiting_Texture entry = std::move(waiting[i]);
   waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
   Gl.BindTexture(GL_TEXTURE_2D, entry.Name);
+  if (entry.Picture->Stands_For_Mirror_Tile) *entry.Picture = Mirror_Tile_Expand(*entry.Picture);
   Fill_Bound_Texture(*entry.Picture);
+  if (waiting.empty()) Release_Upload_Memory();
 }
 
 // Gives a waiting picture a texture name now (in the loader's order, so the
@@ -92,9 +109,9 @@ void Upload_Waiting(size_t i) {
 void Upload_Into(uint32_t& texture, std::unique_ptr<Pixel_Picture>& picture, const char* what, int32_t width = -1,
                  int32_t height = -1) {
   if (!picture) return;
-  if (width >= 0 && (width != picture->Width || height != picture->Height))
+  if (width >= 0 && (width != Shown_Width(*picture) || height != Shown_Height(*picture)))
     std::cerr << "textures: " << what << ": recorded size " << width << " x " << height
-              << " differs from the picture's " << picture->Width << " x " << picture->Height
+              << " differs from the picture's " << Shown_Width(*picture) << " x " << Shown_Height(*picture)
               << "; the picture's size is used\n";
   GLuint name = 0;
   Gl.GenTextures(1, &name);
@@ -245,6 +262,16 @@ uint32_t TGA_To_Texture(const TTGAImage& image, GLenum pixel_format) {
               << image.Pixels().size() << " bytes, fewer than its pixel format needs\n";
     return 0;
   }
+  Texture_Levels levels =
+      Texture_Levels_From_Pixels(image.Header.Width, image.Header.Height, pixel_format, image.Pixels().data());
+  if (!levels.Empty()) {
+    GLuint name = 0;
+    Gl.GenTextures(1, &name);
+    Gl.BindTexture(GL_TEXTURE_2D, name);
+    if (Upload_Texture_Levels(levels)) return name;
+    Build_Bound_Texture(image.Header.Width, image.Header.Height, pixel_format, image.Pixels().data());
+    return name;
+  }
   return Create_Texture(image.Header.Width, image.Header.Height, pixel_format, image.Pixels().data());
 }
 
@@ -309,21 +336,17 @@ void Bind_Scene_Texture(uint32_t name) {
   Gl.BindTexture(GL_TEXTURE_2D, name);
 }
 
-bool Upload_Next_Waiting_Texture() {
+void Finish_Texture_Uploads() {
   auto& waiting = Waiting_Textures();
-  if (waiting.empty()) return false;
+  if (waiting.empty()) return;
   // The layers may rely on the texture they left bound: it is bound again.
   GLint bound = 0;
   Gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-  Upload_Waiting(0);
+  while (!waiting.empty()) Upload_Waiting(0);
   Gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-  return !waiting.empty();
 }
 
-void Finish_Texture_Uploads() {
-  while (Upload_Next_Waiting_Texture()) {
-  }
-}
+void Release_Upload_Memory() { Spare_Levels() = Texture_Levels{}; }
 
 size_t Waiting_Texture_Count() { return Waiting_Textures().size(); }
 

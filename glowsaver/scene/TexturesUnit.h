@@ -11,7 +11,8 @@
 // background, help panel, UFOs) wait in Loaded_Scene_Pictures() until their
 // upload, which frees each one right after its texture exists.
 //
-// Textures are built with the full mipmap chain, internal format GL_RGBA and
+// Textures are built with the full mipmap chain (our own levels where they
+// are exactly GLU's, else gluBuild2DMipmaps), internal format GL_RGBA and
 // unsigned bytes, and no texture parameter or environment value is set:
 // every texture keeps the fixed-function defaults (minification
 // GL_NEAREST_MIPMAP_LINEAR, magnification GL_LINEAR, GL_REPEAT, GL_MODULATE).
@@ -98,10 +99,11 @@ uint32_t TGA_To_Texture(const TTGAImage& image, GLenum pixel_format);
 // The upload step: every waiting picture of this run mode gets its texture
 // name, in the loader's order, and the start skin is chosen (full screen and
 // preview). Between skins the pending window messages run. The pixels follow
-// when the show first binds a texture (Bind_Scene_Texture) or between frames
-// (Upload_Next_Waiting_Texture), whichever comes first: the first frame
-// waits only for the few textures it draws with. Each picture is freed as
-// its pixels are uploaded; the font is uploaded at once. In the full-screen run the launch form's bar
+// when the show first binds a texture (Bind_Scene_Texture): the first frame
+// waits only for the few textures it draws with, and a skin, blob or UFO
+// picture costs the memory of its texture only once it is shown (until
+// then a mirror-tiled picture waits as its quadrant). Each picture is freed
+// as its pixels are uploaded; the font is uploaded at once. In the full-screen run the launch form's bar
 // follows: advance_progress is its Advance_Progress (the bar moves by
 // Progress_Step and repaints), complete_progress sets it to 110 and repaints
 // it at the end; either may be empty.
@@ -112,11 +114,10 @@ void Upload_Scene_Textures(const std::function<void()>& advance_progress,
 // Binds `name` to GL_TEXTURE_2D, uploading its picture first when it is still
 // waiting. Every layer of the show binds its textures through here.
 void Bind_Scene_Texture(uint32_t name);
-// Uploads the first waiting picture into its texture, the binding of
-// GL_TEXTURE_2D left as it was. False once nothing waits any more.
-bool Upload_Next_Waiting_Texture();
-// Uploads every waiting picture.
+// Uploads every waiting picture, the binding of GL_TEXTURE_2D left as it was.
 void Finish_Texture_Uploads();
+// Frees the block the uploads reuse (done by itself once nothing waits).
+void Release_Upload_Memory();
 size_t Waiting_Texture_Count();
 // Forgets the waiting pictures (their GL context has ended).
 void Discard_Waiting_Textures();

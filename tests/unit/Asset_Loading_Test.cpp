@@ -4,6 +4,7 @@
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Host_State.h"
 #include "glowsaver/host/Launch_Unit.h"
+#include "glowsaver/scene/Picture_Mirrors.h"
 #include "glowsaver/scene/TexturesUnit.h"
 #include "platform/Bmp_File.h"
 #include "platform/Platform_Display.h"
@@ -83,7 +84,7 @@ TEST_F(Asset_Loading, Built_In_Packs_Load_Their_Skins_By_The_Slot_Rules) {
     EXPECT_EQ(Loaded_Skins(), c.Quantity_After) << c.Name;
     for (int i = 0; i < All.Skins_Quantity; ++i) {
       EXPECT_EQ(All.Skin_Bitmaps[i]->Bits_Per_Pixel, 32) << c.Name << " skin " << i;
-      EXPECT_EQ(All.Skin_Widths[i], All.Skin_Bitmaps[i]->Width) << c.Name;
+      EXPECT_EQ(All.Skin_Widths[i], Shown_Width(*All.Skin_Bitmaps[i])) << c.Name;
     }
   }
 }
@@ -95,10 +96,12 @@ TEST_F(Asset_Loading, Pack_1_Leaves_Skin_1_Untiled_And_Tiles_Its_Copy) {
   ASSERT_EQ(All.Skins_Quantity, 4);
   const Pixel_Picture& first = *All.Skin_Bitmaps[0];
   const Pixel_Picture& copy = *All.Skin_Bitmaps[3];
-  EXPECT_EQ(copy.Width, 2 * first.Width) << "the copy of picture 01 is mirror-tiled";
-  EXPECT_EQ(All.Skin_Bitmaps[1]->Width, 2 * first.Width);
+  EXPECT_FALSE(first.Stands_For_Mirror_Tile);
+  EXPECT_TRUE(copy.Stands_For_Mirror_Tile) << "the copy of picture 01 is mirror-tiled";
+  EXPECT_EQ(All.Skin_Widths[3], 2 * first.Width);
+  EXPECT_EQ(Shown_Width(*All.Skin_Bitmaps[1]), 2 * first.Width);
   // The copy's top-left quadrant is picture 01 itself.
-  EXPECT_EQ(0, std::memcmp(copy.Pixels.data(), first.Pixels.data(), first.Row_Bytes()));
+  EXPECT_EQ(copy.Pixels, first.Pixels);
 }
 
 TEST_F(Asset_Loading, Without_Random_Skins_Only_The_Start_Skin_Is_Loaded_And_Tiled) {

@@ -1,5 +1,6 @@
 // Platform services: key codes, the key store, crash-safe writes, and the
 // local channel between processes.
+#include "platform/Gl_Driver_Preload.h"
 #include "platform/Key_Store.h"
 #include "platform/Platform_Files.h"
 #include "platform/Platform_Keys.h"
@@ -10,6 +11,7 @@
 
 #include "Unit_Test_Support.h"
 
+#include <dlfcn.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -267,6 +269,16 @@ TEST(Process_Folder, Is_This_Process_Own_And_Goes_Whole_With_What_It_Holds) {
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_TRUE(fs::is_directory(cache.Path + "/glowsaver")) << "only the run's own folder goes";
   unsetenv("XDG_CACHE_HOME");
+}
+
+TEST(Gl_Driver_Preload, Loads_Mesa_In_The_Background_Unless_Another_Vendor_Is_Chosen) {
+  setenv("__GLX_VENDOR_LIBRARY_NAME", "nvidia", 1);
+  EXPECT_FALSE(Gl_Driver_Preload().joinable()) << "another vendor's GL: nothing is loaded";
+  unsetenv("__GLX_VENDOR_LIBRARY_NAME");
+  std::thread loading = Gl_Driver_Preload();
+  if (!loading.joinable()) GTEST_SKIP() << "Mesa's GL is not installed here";
+  loading.join();
+  EXPECT_NE(dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NOLOAD), nullptr) << "loaded, for the GL to find";
 }
 
 }  // namespace

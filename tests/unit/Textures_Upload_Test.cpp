@@ -7,6 +7,7 @@
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Host_State.h"
 #include "glowsaver/host/Random_Unit.h"
+#include "glowsaver/scene/Picture_Mirrors.h"
 #include "glowsaver/scene/TexturesUnit.h"
 #include "platform/Platform_GL.h"
 #include "platform/Platform_Messages.h"
@@ -33,6 +34,7 @@ using Bytes = std::vector<uint8_t>;
 struct Gl_Log {
   std::vector<std::string> Events;
   std::vector<GLuint> Built_Names;
+  std::vector<uint8_t> Last_Pixels; // of the last 4-byte build
   GLuint Bound = 0;
   GLuint Next_Name = 0;
   std::vector<GLint> Internal_Formats;
@@ -59,9 +61,11 @@ void Install_Recording_Gl() {
   Gl.TexEnvi = [](GLenum, GLenum, GLint) { Log->Events.push_back("TexEnv"); };
   Gl.TexEnvf = [](GLenum, GLenum, GLfloat) { Log->Events.push_back("TexEnv"); };
   Glu.Build2DMipmaps = [](GLenum, GLint internal, GLsizei w, GLsizei h, GLenum format, GLenum type,
-                          const void*) -> GLint {
+                          const void* pixels) -> GLint {
     Log->Events.push_back("build " + std::to_string(w) + "x" + std::to_string(h) + " " + Format_Name(format));
     Log->Built_Names.push_back(Log->Bound);
+    const auto* bytes = static_cast<const uint8_t*>(pixels);
+    Log->Last_Pixels.assign(bytes, bytes + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     Log->Internal_Formats.push_back(internal);
     Log->Types.push_back(type);
     return 0;
@@ -209,9 +213,16 @@ TEST_F(Texture_Upload, Full_Screen_Names_Every_Picture_In_The_Loaders_Order_And_
   EXPECT_EQ(Waiting_Texture_Count(), 0u);
 }
 
-TEST_F(Texture_Upload, A_Waiting_Texture_Is_Uploaded_When_First_Bound_And_Between_Frames_The_Binding_Stays) {
+TEST_F(Texture_Upload, A_Waiting_Picture_Is_Uploaded_Whole_When_First_Bound) {
   All.Run_Mode_Fullscreen = True32;
   Fill_Skins(2);
+  // Skin 2 stands for its mirror tiling (16 x 4 from an 8 x 2 picture of
+  // distinct bytes): it is uploaded tiled.
+  Pixel_Picture quadrant = *Picture(8, 2);
+  for (size_t i = 0; i < quadrant.Pixels.size(); ++i) quadrant.Pixels[i] = static_cast<uint8_t>(i * 7);
+  const Pixel_Picture tiled = Mirror_Tile_Expand(quadrant);
+  quadrant.Stands_For_Mirror_Tile = true;
+  *All.Skin_Bitmaps[1] = quadrant;
   Fill_Scene_Pictures();
   Upload_Scene_Textures(nullptr, nullptr);
   Log_.Events.clear();
@@ -222,18 +233,21 @@ TEST_F(Texture_Upload, A_Waiting_Texture_Is_Uploaded_When_First_Bound_And_Betwee
   EXPECT_EQ(Log_.Events, (std::vector<std::string>{"build 9x9 RGBA"})) << "uploaded once, when first bound";
   EXPECT_EQ(Log_.Bound, All.Background_Texture);
 
-  // Between frames the next waiting picture (the first skin) is uploaded,
-  // and the layers find the texture they left bound.
-  EXPECT_TRUE(Upload_Next_Waiting_Texture());
-  EXPECT_EQ(Log_.Built_Names, (std::vector<GLuint>{All.Background_Texture, All.Skin_Textures[0]}));
-  EXPECT_EQ(Log_.Bound, All.Background_Texture);
+  Bind_Scene_Texture(All.Skin_Textures[1]);
+  EXPECT_EQ(Log_.Events.back(), "build 16x4 RGBA");
+  const std::vector<uint32_t> expected = Bitmap_To_RGBA(tiled);
+  EXPECT_EQ(Log_.Last_Pixels, std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(expected.data()),
+                                                   reinterpret_cast<const uint8_t*>(expected.data() + expected.size())));
 
   Bind_Scene_Texture(0);
   EXPECT_EQ(Log_.Bound, 0u);
-  EXPECT_EQ(Log_.Events.size(), 2u);
   EXPECT_EQ(Waiting_Texture_Count(), 37u);
-  Discard_Waiting_Textures();
-  EXPECT_FALSE(Upload_Next_Waiting_Texture()) << "a context that has ended takes its waiting pictures with it";
+  // The rest at once (tests and the end of a context): the binding stays.
+  Bind_Scene_Texture(All.Background_Texture);
+  Finish_Texture_Uploads();
+  EXPECT_EQ(Waiting_Texture_Count(), 0u);
+  EXPECT_EQ(Log_.Bound, All.Background_Texture);
+  EXPECT_EQ(Count("build"), 39);
 }
 
 TEST_F(Texture_Upload, Preview_Uploads_One_Skin_Frame_And_Blob_And_Shows_The_Skin) {
