@@ -101,6 +101,7 @@ std::optional<std::vector<uint8_t>> Resource_Module::Read(std::string_view type,
   const auto found = Index_.find(Resource_Module_Key(type, name));
   if (found == Index_.end()) return fail("no such entry");
   const zip_uint64_t index = Entries_[found->second].Index;
+  std::lock_guard<std::mutex> reading(Reading_);
 
   zip_stat_t stat;
   zip_stat_init(&stat);

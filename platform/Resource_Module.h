@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,10 @@ class Resource_Module {
   };
 
   Resource_Module(std::string path, zip* archive);
+
+  // The archive is read by one thread at a time (the picture decoders read
+  // their pictures on their own threads).
+  mutable std::mutex Reading_;
 
   std::string Path_;
   zip* Archive_;                                  // owned; closed by the destructor

@@ -35,17 +35,15 @@ struct Missing_Resource {
   std::string Name;
 };
 
-std::vector<uint8_t> Read_Resource(const Resource_Module& module, const char* type, const std::string& name) {
-  auto bytes = module.Read(type, name);
-  if (!bytes) throw Missing_Resource{name};
-  return std::move(*bytes);
-}
-
 // Collects the jobs of one run in the loader's order.
 struct Plan {
   std::vector<Decode_Job> Jobs;
+  // A picture of the module, read by the job that decodes it.
   Decode_Job& Add(const Resource_Module& module, const std::string& name, std::unique_ptr<Pixel_Picture>* slot) {
-    return Add_Bytes(name, Read_Resource(module, "JPEG", name), slot);
+    if (!module.Has("JPEG", name)) throw Missing_Resource{name};
+    Decode_Job& job = Add_Bytes(name, {}, slot);
+    job.Library = &module;
+    return job;
   }
   Decode_Job& Add_Bytes(std::string name, std::vector<uint8_t> bytes, std::unique_ptr<Pixel_Picture>* slot) {
     Decode_Job job;
@@ -170,6 +168,19 @@ void Plan_Skin_Finish(Plan& plan) {
   }
 }
 
+// Reads the picture of a job that names a resource. False (the job failed,
+// with the message of a resource that is not there) when it cannot be read.
+bool Fetch_Bytes(Decode_Job& job) {
+  if (!job.Library || !job.Bytes.empty()) return true;
+  auto bytes = job.Library->Read("JPEG", job.Name);
+  if (!bytes) {
+    job.Failure = "Resource " + job.Name + " not found";
+    return false;
+  }
+  job.Bytes = std::move(*bytes);
+  return true;
+}
+
 void Run_Job(Decode_Job& job, bool* ok) {
   // A picture that is not fitted (fitting makes a 24-bit picture) is decoded
   // straight into 32 bits; the mirrors keep the format.
@@ -202,12 +213,14 @@ void Run_Job(Decode_Job& job, bool* ok) {
 
 } // namespace
 
-void Write_Shape_Files(const Resource_Module& library) {
+void Write_Shape_Files(const Resource_Module& library, const std::string& path_1, const std::string& path_2) {
   for (int n = 1; n <= 2; ++n) {
-    std::vector<uint8_t> text = Read_Resource(library, "TXT_DATA", "txt_00" + std::to_string(n));
+    const std::string name = "txt_00" + std::to_string(n);
     std::string error;
-    if (!Write_File_Atomically(Shape_File_Path(n), std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
-                               &error))
+    auto text = library.Read("TXT_DATA", name, &error);
+    if (!text || !Write_File_Atomically(n == 1 ? path_1 : path_2,
+                                        std::string_view(reinterpret_cast<const char*>(text->data()), text->size()),
+                                        &error))
       std::fprintf(stderr, "glowsaver: shape file: %s\n", error.c_str());
   }
 }
@@ -266,6 +279,7 @@ struct Decode_Run {
 
   void Work() {
     for (size_t i; (i = Next.fetch_add(1)) < Jobs.size();) {
+      if (!Fetch_Bytes(Jobs[i])) continue;
       const uint64_t cost = Decode_Job_Cost(Jobs[i]);
       {
         std::unique_lock<std::mutex> hold(Budget_Lock);
@@ -290,9 +304,10 @@ std::unique_ptr<Decode_Run> Start_Decode_Jobs(std::vector<Decode_Job>& jobs) {
   // on, and when it waits a signal is answered at once even while a large
   // picture is being decoded (which cannot be interrupted).
   unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  run->Running = std::min<size_t>(cores, jobs.size());
+  const size_t workers = std::min<size_t>(cores, jobs.size());
+  run->Running = workers; // before any worker can count itself out
   Decode_Run* r = run.get();
-  for (size_t t = 0; t < run->Running; ++t)
+  for (size_t t = 0; t < workers; ++t)
     run->Threads.emplace_back([r] {
       r->Work();
       std::lock_guard<std::mutex> hold(r->Done_Lock);
@@ -339,6 +354,10 @@ namespace {
 struct Loading {
   Plan Jobs;
   std::unique_ptr<Decode_Run> Run;
+  std::thread Shape_Writer;
+  ~Loading() {
+    if (Shape_Writer.joinable()) Shape_Writer.join();
+  }
 };
 std::unique_ptr<Loading>& Current_Loading() {
   static std::unique_ptr<Loading> loading;
@@ -386,7 +405,8 @@ bool Begin_Load_Assets() {
       plan.Add(library, "Help_Panel", &pictures.Help_Panel);
       for (int n = 1; n <= 5; ++n) plan.Add(library, "ufo_texx_0" + std::to_string(n), &pictures.UFOs[n - 1]);
     }
-    Write_Shape_Files(library);
+    for (const char* text : {"txt_001", "txt_002"})
+      if (!library.Has("TXT_DATA", text)) throw Missing_Resource{text};
     // Skins.
     if (s.Run_Mode_Settings) {
       // The dialog loads its own preview skin.
@@ -407,6 +427,10 @@ bool Begin_Load_Assets() {
     return false;
   }
   loading->Run = Start_Decode_Jobs(plan.Jobs);
+  // The run's shape files are written meanwhile; the morph objects read
+  // them once the loading has finished.
+  loading->Shape_Writer = std::thread(
+      [&library, one = Shape_File_Path(1), two = Shape_File_Path(2)] { Write_Shape_Files(library, one, two); });
   Current_Loading() = std::move(loading);
   return true;
 }
@@ -415,6 +439,7 @@ bool Finish_Load_Assets() {
   auto& s = All;
   std::unique_ptr<Loading> loading = std::move(Current_Loading());
   if (!loading) return true;
+  if (loading->Shape_Writer.joinable()) loading->Shape_Writer.join();
   std::string failed;
   if (!Finish_Decode_Jobs(std::move(loading->Run), &failed)) {
     Show_Message_Box(failed, Application_Title, Box_Icon::Error);

@@ -40,6 +40,7 @@ inline constexpr uint64_t Decode_Memory_Budget = 384ull << 20;
 struct Decode_Job {
   std::string Name;             // for messages: resource name or file path
   std::vector<uint8_t> Bytes;   // the encoded picture
+  const Resource_Module* Library = nullptr; // or: JPEG resource Name of this module, read by the job
   std::string File;             // or: a BMP file read (reduced) when the job runs
   int Max_Width = 0;            // reduce a BMP file to at most this size (0: keep)
   int Max_Height = 0;
@@ -71,6 +72,7 @@ uint64_t Decode_Job_Cost(const Decode_Job& job);
 // The two-digit resource number: 7 gives "07", 46 gives "46", 123 gives "123".
 std::string Resource_Number(int n);
 // Writes the library's shape texts "txt_001" and "txt_002" as the run's
-// shape files (Shape_File_Path(1) and (2)); a file that cannot be written
-// is reported on stderr.
-void Write_Shape_Files(const Resource_Module& library);
+// shape files (at Shape_File_Path(1) and (2)); a text that cannot be read or
+// a file that cannot be written is reported on stderr. Safe on any thread
+// (the loading writes them while the pictures decode).
+void Write_Shape_Files(const Resource_Module& library, const std::string& path_1, const std::string& path_2);

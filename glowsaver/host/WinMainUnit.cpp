@@ -377,8 +377,6 @@ int Glowsaver_Main(int argc, char** argv) {
     Halt_Process(1);
   }
   if (!options_ok) Fail_Start(error);
-  // The GL driver loads on the second core while the splash is made.
-  if (std::thread preload = Gl_Driver_Preload(); preload.joinable()) preload.detach();
   Deterministic_Start();
   // SIGTERM and SIGINT end the run the orderly way; a run that has not ended
   // in time (stuck decoding or in a driver) is ended by the deadline.
@@ -449,6 +447,10 @@ int Glowsaver_Main(int argc, char** argv) {
     Host.Launch_Form = new TLaunch_Form();
     Create_Timers_Form();
   }
+  // The GL driver loads on the second core while the splash shows. (Not
+  // earlier: a thread that loads libraries holds the loader's lock, which
+  // the start of any other thread, the sound device's among them, waits for.)
+  if (std::thread preload = Gl_Driver_Preload(); preload.joinable()) preload.detach();
   if (Host.Launch_Form) Host.Launch_Form->FormShow();
   Application_Run();
   // A run asked to end before its main form closed (a signal during loading)
