@@ -88,6 +88,110 @@ void Pair_Line(const uint8_t* __restrict s, uint8_t* __restrict d, size_t n) {
     for (size_t c = 0; c < 4; ++c) d[c] = static_cast<uint8_t>((s[c] + s[4 + c]) >> 1);
 }
 
+// Rescales a picture of 4-byte pixels (rows tightly packed) from win x hin
+// to wout x hout the way gluBuild2DMipmaps does for unsigned bytes, byte for
+// byte: every output pixel is the box of the input that it covers, each
+// input pixel weighted by the part of it inside the box, summed in floats in
+// GLU's order (the box's first row, its last row, the first and last
+// columns of the rows between, then the whole pixels inside), divided by the
+// box's area and truncated. The box edges step by win / wout, which is exact
+// in a float (wout is a power of two), and are kept as a whole and a
+// fractional part; the fractional part only carries once it exceeds 1, so an
+// edge that falls on a pixel border ends a box with that pixel at weight 1.
+//
+// Two quirks of GLU are kept, as they decide bytes. The box rows are clamped
+// to the last input row, and where hin == hout (only the width is scaled)
+// the last output row's box then has a height of 0: that row comes out all
+// zero. Where win == wout the last box of a row ends on the pixel past the
+// row, which GLU reads with a weight of 0; here that pixel reads as zero, which
+// adds the same nothing without reading past the row. The sizes scaled here
+// differ by less than 1.5 times, so no box spans more than one whole row or
+// column.
+void Scale_Like_GLU(const uint8_t* __restrict in, int32_t win, int32_t hin, uint8_t* __restrict out, int32_t wout,
+                    int32_t hout) {
+  static constexpr uint8_t Past_Row[4] = {};
+  const size_t row_bytes = static_cast<size_t>(win) * 4;
+  const auto pixel = [&](int32_t x, int32_t y) -> const uint8_t* {
+    return x < win ? in + static_cast<size_t>(y) * row_bytes + static_cast<size_t>(x) * 4 : Past_Row;
+  };
+  const float convy = static_cast<float>(hin) / static_cast<float>(hout);
+  const float convx = static_cast<float>(win) / static_cast<float>(wout);
+  const auto convy_int = static_cast<int32_t>(convy);
+  const float convy_float = convy - static_cast<float>(convy_int);
+  const auto convx_int = static_cast<int32_t>(convx);
+  const float convx_float = convx - static_cast<float>(convx_int);
+  const float area = convx * convy;
+
+  int32_t lowy_int = 0, highy_int = convy_int;
+  float lowy_float = 0, highy_float = convy_float;
+  for (int32_t i = 0; i < hout; ++i) {
+    if (highy_int >= hin) highy_int = hin - 1;
+    int32_t lowx_int = 0, highx_int = convx_int;
+    float lowx_float = 0, highx_float = convx_float;
+    for (int32_t j = 0; j < wout; ++j) {
+      float totals[4] = {0, 0, 0, 0};
+      const auto add = [&totals](const uint8_t* p, float weight) {
+        for (int k = 0; k < 4; ++k) totals[k] += static_cast<float>(p[k]) * weight;
+      };
+      if (highy_int > lowy_int && highx_int > lowx_int) {
+        // The first row of the box, then its last row.
+        for (const auto& [y, y_percent] : {std::pair{lowy_int, 1 - lowy_float}, std::pair{highy_int, highy_float}}) {
+          add(pixel(lowx_int, y), y_percent * (1 - lowx_float));
+          for (int32_t l = lowx_int + 1; l < highx_int; ++l) add(pixel(l, y), y_percent);
+          add(pixel(highx_int, y), y_percent * highx_float);
+        }
+        // The first and last column of the rows between.
+        for (int32_t m = lowy_int + 1; m < highy_int; ++m) {
+          const uint8_t* left = pixel(lowx_int, m);
+          const uint8_t* right = pixel(highx_int, m);
+          for (int k = 0; k < 4; ++k)
+            totals[k] += static_cast<float>(left[k]) * (1 - lowx_float) + static_cast<float>(right[k]) * highx_float;
+        }
+      } else if (highy_int > lowy_int) {
+        // A box within one column.
+        const float x_percent = highx_float - lowx_float;
+        add(pixel(lowx_int, lowy_int), (1 - lowy_float) * x_percent);
+        for (int32_t m = lowy_int + 1; m < highy_int; ++m) add(pixel(lowx_int, m), x_percent);
+        add(pixel(lowx_int, highy_int), x_percent * highy_float);
+      } else if (highx_int > lowx_int) {
+        // A box within one row.
+        const float y_percent = highy_float - lowy_float;
+        add(pixel(lowx_int, lowy_int), (1 - lowx_float) * y_percent);
+        for (int32_t l = lowx_int + 1; l < highx_int; ++l) add(pixel(l, lowy_int), y_percent);
+        add(pixel(highx_int, lowy_int), y_percent * highx_float);
+      } else {
+        // A box within one pixel.
+        add(pixel(lowx_int, lowy_int), (highy_float - lowy_float) * (highx_float - lowx_float));
+      }
+      // The whole pixels inside the box.
+      for (int32_t m = lowy_int + 1; m < highy_int; ++m)
+        for (int32_t l = lowx_int + 1; l < highx_int; ++l) {
+          const uint8_t* p = pixel(l, m);
+          for (int k = 0; k < 4; ++k) totals[k] += static_cast<float>(p[k]);
+        }
+      uint8_t* o = out + (static_cast<size_t>(i) * static_cast<size_t>(wout) + static_cast<size_t>(j)) * 4;
+      for (int k = 0; k < 4; ++k) o[k] = static_cast<uint8_t>(static_cast<int32_t>(totals[k] / area));
+
+      lowx_int = highx_int;
+      lowx_float = highx_float;
+      highx_int += convx_int;
+      highx_float += convx_float;
+      if (highx_float > 1) {
+        highx_float -= 1;
+        ++highx_int;
+      }
+    }
+    lowy_int = highy_int;
+    lowy_float = highy_float;
+    highy_int += convy_int;
+    highy_float += convy_float;
+    if (highy_float > 1) {
+      highy_float -= 1;
+      ++highy_int;
+    }
+  }
+}
+
 // Levels 1.. from level 0, each from the one above it.
 void Fill_Lower_Levels(Texture_Levels& levels) {
   for (int level = 1; level < levels.Level_Count(); ++level) {
@@ -152,24 +256,46 @@ size_t Texture_Levels::Level_Offset(int level) const {
 bool Texture_Levels::Empty() const { return !Bytes || Level_Count() == 0; }
 
 bool Texture_Levels_Exact(int32_t width, int32_t height) {
-  return width > 0 && height > 0 && std::has_single_bit(static_cast<uint32_t>(width)) &&
-         std::has_single_bit(static_cast<uint32_t>(height));
+  return width > 0 && height > 0 && width <= Texture_Levels_Max_Side && height <= Texture_Levels_Max_Side;
+}
+
+int32_t Texture_Levels_Side(int32_t side) {
+  if (side <= 0 || side > Texture_Levels_Max_Side) return 0;
+  int32_t power = 1;
+  for (auto v = static_cast<uint32_t>(side); v != 1; v >>= 1, power *= 2)
+    if (v == 3) return power * 4;
+  return power;
 }
 
 Texture_Levels Texture_Levels_From_Picture(const Pixel_Picture& picture, Texture_Levels spare) {
   if (!Picture_Is_Valid(picture) || !Texture_Levels_Exact(picture.Width, picture.Height)) return {};
-  Texture_Levels levels = New_Levels(picture.Width, picture.Height, GL_RGBA, std::move(spare));
+  const int32_t width = Texture_Levels_Side(picture.Width), height = Texture_Levels_Side(picture.Height);
+  const bool scaled = width != picture.Width || height != picture.Height;
+  Texture_Levels levels = New_Levels(width, height, GL_RGBA, std::move(spare));
   if (levels.Empty()) return levels;
   const size_t w = static_cast<size_t>(picture.Width), h = static_cast<size_t>(picture.Height);
   const size_t row = static_cast<size_t>(picture.Row_Bytes());
+  // The upload order goes straight into level 0, or, for a picture GLU
+  // rescales, into a block of its own that is scaled into level 0.
+  std::unique_ptr<uint8_t[]> unscaled;
+  if (scaled) {
+    try {
+      unscaled = std::make_unique_for_overwrite<uint8_t[]>(w * h * 4);
+    } catch (const std::bad_alloc&) {
+      std::cerr << "textures: no memory to rescale a " << w << " x " << h << " picture\n";
+      return {};
+    }
+  }
+  uint8_t* order = scaled ? unscaled.get() : levels.Bytes.get();
   for (size_t r = 0; r < h; ++r) {
     const uint8_t* s = picture.Pixels.data() + (h - 1 - r) * row;  // bottom row first
-    uint8_t* d = levels.Bytes.get() + r * w * 4;
+    uint8_t* d = order + r * w * 4;
     if (picture.Bits_Per_Pixel == 32)
       Row_To_RGBA<4>(s, d, w);
     else
       Row_To_RGBA<3>(s, d, w);
   }
+  if (scaled) Scale_Like_GLU(order, picture.Width, picture.Height, levels.Bytes.get(), width, height);
   Fill_Lower_Levels(levels);
   return levels;
 }
@@ -177,9 +303,12 @@ Texture_Levels Texture_Levels_From_Picture(const Pixel_Picture& picture, Texture
 Texture_Levels Texture_Levels_From_Pixels(int32_t width, int32_t height, GLenum format, const uint8_t* pixels,
                                           Texture_Levels spare) {
   if (!pixels || (format != GL_RGBA && format != GL_BGRA) || !Texture_Levels_Exact(width, height)) return {};
-  Texture_Levels levels = New_Levels(width, height, format, std::move(spare));
+  Texture_Levels levels = New_Levels(Texture_Levels_Side(width), Texture_Levels_Side(height), format, std::move(spare));
   if (levels.Empty()) return levels;
-  std::memcpy(levels.Bytes.get(), pixels, levels.Level_Offset(1));
+  if (levels.Width == width && levels.Height == height)
+    std::memcpy(levels.Bytes.get(), pixels, levels.Level_Offset(1));
+  else
+    Scale_Like_GLU(pixels, width, height, levels.Bytes.get(), levels.Width, levels.Height);
   Fill_Lower_Levels(levels);
   return levels;
 }
