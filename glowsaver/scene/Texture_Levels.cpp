@@ -88,6 +88,140 @@ void Pair_Line(const uint8_t* __restrict s, uint8_t* __restrict d, size_t n) {
     for (size_t c = 0; c < 4; ++c) d[c] = static_cast<uint8_t>((s[c] + s[4 + c]) >> 1);
 }
 
+// The four sums of a box, one float for each byte of a pixel. The vector
+// type makes the compiler do the four with one instruction each; every lane
+// is an IEEE single-precision product or sum as a scalar one would be, so the
+// results are the same.
+using Box_Sums = float __attribute__((vector_size(16)));
+
+// A pixel's four bytes as floats.
+inline Box_Sums Pixel_Floats(const uint8_t* p) {
+  using Bytes = uint8_t __attribute__((vector_size(4)));
+  Bytes bytes;
+  std::memcpy(&bytes, p, sizeof bytes);
+  return __builtin_convertvector(bytes, Box_Sums);
+}
+
+// Adds the pixels of one row of a box, from x = low to x = high, to its sums:
+// the first weighted by `first`, the last by `last`, those between by `whole`.
+inline void Add_Box_Row(Box_Sums& totals, const uint8_t* row, int32_t low, int32_t high, int32_t high_read, float first,
+                        float whole, float last) {
+  totals += Pixel_Floats(row + static_cast<size_t>(low) * 4) * first;
+  for (int32_t l = low + 1; l < high; ++l) totals += Pixel_Floats(row + static_cast<size_t>(l) * 4) * whole;
+  totals += Pixel_Floats(row + static_cast<size_t>(high_read) * 4) * last;
+}
+
+// Rescales a picture of 4-byte pixels (rows tightly packed) from win x hin
+// to wout x hout the way gluBuild2DMipmaps does for unsigned bytes, byte for
+// byte: every output pixel is the box of the input that it covers, each
+// input pixel weighted by the part of it inside the box, summed in floats in
+// GLU's order (the box's first row, its last row, the first and last
+// columns of the rows between, then the whole pixels inside), divided by the
+// box's area and truncated. The box edges step by win / wout, which is exact
+// in a float (wout is a power of two), and are kept as a whole and a
+// fractional part; the fractional part only carries once it exceeds 1, so an
+// edge that falls on a pixel border ends a box with that pixel at weight 1.
+// The sizes scaled here differ by less than 1.5 times, so no box spans more
+// than one whole row or column.
+//
+// Two quirks of GLU are kept, as they decide bytes. The box rows are clamped
+// to the last input row, and where hin == hout (only the width is scaled)
+// the last output row's box then has a height of 0: that row comes out all
+// zero. Where win == wout the last box of a row ends on the pixel past the
+// row, which GLU reads with a weight of 0; here the row's last pixel is read
+// instead, which adds the same nothing without reading past the row.
+//
+// The sums are non-negative, so a term whose weight is 0 adds nothing and is
+// left out (a row of a box with no height in it, as in every box of a
+// picture whose height is kept); every other product and sum is GLU's, in
+// its order. The build targets plain x86-64, as GLU's does, so neither fuses
+// a multiply and an add.
+void Scale_Like_GLU(const uint8_t* __restrict in, int32_t win, int32_t hin, uint8_t* __restrict out, int32_t wout,
+                    int32_t hout) {
+  const size_t row_bytes = static_cast<size_t>(win) * 4;
+  const float convy = static_cast<float>(hin) / static_cast<float>(hout);
+  const float convx = static_cast<float>(win) / static_cast<float>(wout);
+  const auto convy_int = static_cast<int32_t>(convy);
+  const float convy_float = convy - static_cast<float>(convy_int);
+  const auto convx_int = static_cast<int32_t>(convx);
+  const float convx_float = convx - static_cast<float>(convx_int);
+  const float area = convx * convy;
+
+  int32_t lowy_int = 0, highy_int = convy_int;
+  float lowy_float = 0, highy_float = convy_float;
+  for (int32_t i = 0; i < hout; ++i) {
+    if (highy_int >= hin) highy_int = hin - 1;
+    const uint8_t* low_row = in + static_cast<size_t>(lowy_int) * row_bytes;
+    const uint8_t* high_row = in + static_cast<size_t>(highy_int) * row_bytes;
+    uint8_t* o = out + static_cast<size_t>(i) * static_cast<size_t>(wout) * 4;
+    int32_t lowx_int = 0, highx_int = convx_int;
+    float lowx_float = 0, highx_float = convx_float;
+    for (int32_t j = 0; j < wout; ++j, o += 4) {
+      const int32_t highx_read = std::min(highx_int, win - 1);
+      Box_Sums totals = {0, 0, 0, 0};
+      if (highy_int > lowy_int && highx_int > lowx_int) {
+        // The first row of the box, then its last row.
+        const float first_y = 1 - lowy_float, last_y = highy_float;
+        if (first_y != 0)
+          Add_Box_Row(totals, low_row, lowx_int, highx_int, highx_read, first_y * (1 - lowx_float), first_y,
+                      first_y * highx_float);
+        if (last_y != 0)
+          Add_Box_Row(totals, high_row, lowx_int, highx_int, highx_read, last_y * (1 - lowx_float), last_y,
+                      last_y * highx_float);
+        // The first and last column of the rows between.
+        for (int32_t m = lowy_int + 1; m < highy_int; ++m) {
+          const uint8_t* row = in + static_cast<size_t>(m) * row_bytes;
+          totals += Pixel_Floats(row + static_cast<size_t>(lowx_int) * 4) * (1 - lowx_float) +
+                    Pixel_Floats(row + static_cast<size_t>(highx_read) * 4) * highx_float;
+        }
+      } else if (highy_int > lowy_int) {
+        // A box within one column.
+        const float x_percent = highx_float - lowx_float;
+        const size_t x = static_cast<size_t>(lowx_int) * 4;
+        totals += Pixel_Floats(low_row + x) * ((1 - lowy_float) * x_percent);
+        for (int32_t m = lowy_int + 1; m < highy_int; ++m)
+          totals += Pixel_Floats(in + static_cast<size_t>(m) * row_bytes + x) * x_percent;
+        totals += Pixel_Floats(high_row + x) * (x_percent * highy_float);
+      } else if (highx_int > lowx_int) {
+        // A box within one row.
+        const float y_percent = highy_float - lowy_float;
+        Add_Box_Row(totals, low_row, lowx_int, highx_int, highx_read, (1 - lowx_float) * y_percent, y_percent,
+                    y_percent * highx_float);
+      } else {
+        // A box within one pixel.
+        totals += Pixel_Floats(low_row + static_cast<size_t>(lowx_int) * 4) *
+                  ((highy_float - lowy_float) * (highx_float - lowx_float));
+      }
+      // The whole pixels inside the box.
+      for (int32_t m = lowy_int + 1; m < highy_int; ++m)
+        for (int32_t l = lowx_int + 1; l < highx_int; ++l)
+          totals += Pixel_Floats(in + static_cast<size_t>(m) * row_bytes + static_cast<size_t>(l) * 4);
+      // Truncated towards zero, as a float converted to an integer is.
+      using Words = int32_t __attribute__((vector_size(16)));
+      using Bytes = uint8_t __attribute__((vector_size(4)));
+      const Bytes bytes = __builtin_convertvector(__builtin_convertvector(totals / area, Words), Bytes);
+      std::memcpy(o, &bytes, sizeof bytes);
+
+      lowx_int = highx_int;
+      lowx_float = highx_float;
+      highx_int += convx_int;
+      highx_float += convx_float;
+      if (highx_float > 1) {
+        highx_float -= 1;
+        ++highx_int;
+      }
+    }
+    lowy_int = highy_int;
+    lowy_float = highy_float;
+    highy_int += convy_int;
+    highy_float += convy_float;
+    if (highy_float > 1) {
+      highy_float -= 1;
+      ++highy_int;
+    }
+  }
+}
+
 // Levels 1.. from level 0, each from the one above it.
 void Fill_Lower_Levels(Texture_Levels& levels) {
   for (int level = 1; level < levels.Level_Count(); ++level) {
@@ -152,24 +286,46 @@ size_t Texture_Levels::Level_Offset(int level) const {
 bool Texture_Levels::Empty() const { return !Bytes || Level_Count() == 0; }
 
 bool Texture_Levels_Exact(int32_t width, int32_t height) {
-  return width > 0 && height > 0 && std::has_single_bit(static_cast<uint32_t>(width)) &&
-         std::has_single_bit(static_cast<uint32_t>(height));
+  return width > 0 && height > 0 && width <= Texture_Levels_Max_Side && height <= Texture_Levels_Max_Side;
+}
+
+int32_t Texture_Levels_Side(int32_t side) {
+  if (side <= 0 || side > Texture_Levels_Max_Side) return 0;
+  int32_t power = 1;
+  for (auto v = static_cast<uint32_t>(side); v != 1; v >>= 1, power *= 2)
+    if (v == 3) return power * 4;
+  return power;
 }
 
 Texture_Levels Texture_Levels_From_Picture(const Pixel_Picture& picture, Texture_Levels spare) {
   if (!Picture_Is_Valid(picture) || !Texture_Levels_Exact(picture.Width, picture.Height)) return {};
-  Texture_Levels levels = New_Levels(picture.Width, picture.Height, GL_RGBA, std::move(spare));
+  const int32_t width = Texture_Levels_Side(picture.Width), height = Texture_Levels_Side(picture.Height);
+  const bool scaled = width != picture.Width || height != picture.Height;
+  Texture_Levels levels = New_Levels(width, height, GL_RGBA, std::move(spare));
   if (levels.Empty()) return levels;
   const size_t w = static_cast<size_t>(picture.Width), h = static_cast<size_t>(picture.Height);
   const size_t row = static_cast<size_t>(picture.Row_Bytes());
+  // The upload order goes straight into level 0, or, for a picture GLU
+  // rescales, into a block of its own that is scaled into level 0.
+  std::unique_ptr<uint8_t[]> unscaled;
+  if (scaled) {
+    try {
+      unscaled = std::make_unique_for_overwrite<uint8_t[]>(w * h * 4);
+    } catch (const std::bad_alloc&) {
+      std::cerr << "textures: no memory to rescale a " << w << " x " << h << " picture\n";
+      return {};
+    }
+  }
+  uint8_t* order = scaled ? unscaled.get() : levels.Bytes.get();
   for (size_t r = 0; r < h; ++r) {
     const uint8_t* s = picture.Pixels.data() + (h - 1 - r) * row;  // bottom row first
-    uint8_t* d = levels.Bytes.get() + r * w * 4;
+    uint8_t* d = order + r * w * 4;
     if (picture.Bits_Per_Pixel == 32)
       Row_To_RGBA<4>(s, d, w);
     else
       Row_To_RGBA<3>(s, d, w);
   }
+  if (scaled) Scale_Like_GLU(order, picture.Width, picture.Height, levels.Bytes.get(), width, height);
   Fill_Lower_Levels(levels);
   return levels;
 }
@@ -177,9 +333,12 @@ Texture_Levels Texture_Levels_From_Picture(const Pixel_Picture& picture, Texture
 Texture_Levels Texture_Levels_From_Pixels(int32_t width, int32_t height, GLenum format, const uint8_t* pixels,
                                           Texture_Levels spare) {
   if (!pixels || (format != GL_RGBA && format != GL_BGRA) || !Texture_Levels_Exact(width, height)) return {};
-  Texture_Levels levels = New_Levels(width, height, format, std::move(spare));
+  Texture_Levels levels = New_Levels(Texture_Levels_Side(width), Texture_Levels_Side(height), format, std::move(spare));
   if (levels.Empty()) return levels;
-  std::memcpy(levels.Bytes.get(), pixels, levels.Level_Offset(1));
+  if (levels.Width == width && levels.Height == height)
+    std::memcpy(levels.Bytes.get(), pixels, levels.Level_Offset(1));
+  else
+    Scale_Like_GLU(pixels, width, height, levels.Bytes.get(), levels.Width, levels.Height);
   Fill_Lower_Levels(levels);
   return levels;
 }

@@ -1,17 +1,21 @@
 // Mipmap levels computed by our own code against gluBuild2DMipmaps on a real
-// context (Mesa llvmpipe under an Xvfb of the test's own): for every
-// power-of-two size, in both pixel formats, the two textures have the same
-// levels, of the same sizes and internal format, with the same bytes; and a
-// texture larger than the GL takes is left to GLU.
+// context (Mesa llvmpipe under an Xvfb of the test's own): for sizes that are
+// powers of two and sizes GLU rescales first (the real font strip among
+// them), in both pixel formats, the two textures have the same levels, of the
+// same sizes and internal format, with the same bytes; and a texture larger
+// than the GL takes is left to GLU.
 #include <gtest/gtest.h>
 
 #include "Gl_Test_Support.h"
+#include "glowsaver/scene/TGA.h"
 #include "glowsaver/scene/Texture_Levels.h"
 #include "glowsaver/scene/TexturesUnit.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_GL.h"
+#include "platform/Resource_Module.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <utility>
@@ -70,10 +74,33 @@ std::vector<uint8_t> Random_Pixels(int32_t w, int32_t h, uint32_t seed) {
   return bytes;
 }
 
+// The font strip's pixels as the program loads them: the "TGA" resource
+// "FONTLINES" of the built resource library, 32 bits a pixel (BGRA).
+TTGAImage Font_Strip() {
+  TTGAImage image;
+  const char* tree = std::getenv("GLOWSAVER_TREE");
+  if (!tree) {
+    ADD_FAILURE() << "GLOWSAVER_TREE is not set";
+    return image;
+  }
+  std::string error;
+  const auto library = Resource_Module::Open(std::string(tree) + "/Plugins/ServiceFullSet.bioTarvik", &error);
+  if (!library) {
+    ADD_FAILURE() << error;
+    return image;
+  }
+  const auto file = library->Read("TGA", "FONTLINES", &error);
+  if (!file || !image.LoadFromStream(*file, &error)) ADD_FAILURE() << "FONTLINES: " << error;
+  return image;
+}
+
 TEST_F(Texture_Levels_Gl, Every_Level_Equals_What_GLU_Builds) {
+  const TTGAImage font = Font_Strip();
+  ASSERT_EQ(font.Header.Pixel_Depth, 32);
   struct Case {
     const char* Name;
     int32_t W, H;
+    const TTGAImage* Content = nullptr;  // else random pixels
   } cases[] = {
       {"one pixel", 1, 1},
       {"a pair across", 2, 1},
@@ -88,12 +115,24 @@ TEST_F(Texture_Levels_Gl, Every_Level_Equals_What_GLU_Builds) {
       {"wide", 512, 128},
       {"tall", 16, 256},
       {"the largest skin", 1024, 1024},
+      {"the font strip, rescaled to 4096 x 64", font.Header.Width, font.Header.Height, &font},
+      {"random at the font strip's size", 4224, 64},
+      {"3 x 3 up to 4 x 4", 3, 3},
+      {"a row of 5 down to 4", 5, 1},
+      {"a column of 7 up to 8", 1, 7},
+      {"300 x 60 to 256 x 64", 300, 60},
+      {"a row of 1023 up to 1024", 1023, 1},
+      {"640 x 480 to 512 x 512", 640, 480},
+      {"1000 x 1000 up to 1024 x 1024", 1000, 1000},
+      {"only the height rescaled", 16, 47},
+      {"three times a power of two rounds up", 96, 6},
   };
   uint32_t seed = 1;
   for (const auto& c : cases) {
     for (const GLenum format : {GL_RGBA, GL_BGRA}) {
       SCOPED_TRACE(std::string(c.Name) + (format == GL_RGBA ? ", RGBA" : ", BGRA"));
-      const std::vector<uint8_t> pixels = Random_Pixels(c.W, c.H, seed++);
+      const std::vector<uint8_t> pixels = c.Content ? c.Content->Pixels() : Random_Pixels(c.W, c.H, seed++);
+      ASSERT_EQ(pixels.size(), static_cast<size_t>(c.W) * static_cast<size_t>(c.H) * 4);
 
       const uint32_t by_glu =
           Create_Texture(static_cast<uint16_t>(c.W), static_cast<uint16_t>(c.H), format, pixels.data());

@@ -1,5 +1,6 @@
 // The mipmap levels our own code computes: level 0 is the picture's upload
-// order, the levels below follow GLU's rounding (the values in the filter
+// order, or that order rescaled to the size GLU picks as GLU rescales it, the
+// levels below follow GLU's rounding (the values in the filter and rescale
 // cases were read back from textures gluBuild2DMipmaps built on Mesa), the
 // block's layout, and the inputs that are left to GLU. The comparison with
 // gluBuild2DMipmaps on a real context is the gl test Texture_Levels_Gl.
@@ -128,6 +129,103 @@ TEST(Texture_Levels, Lower_Levels_Round_As_GLU_Does) {
   }
 }
 
+TEST(Texture_Levels, A_Side_Becomes_The_Power_Of_Two_GLU_Picks) {
+  struct Case {
+    const char* Name;
+    int32_t Side, Expected;
+  } cases[] = {
+      {"1 stays", 1, 1},
+      {"a power of two stays", 4096, 4096},
+      {"3 rounds up", 3, 4},
+      {"5 rounds down", 5, 4},
+      {"6, three times a power of two, rounds up", 6, 8},
+      {"7 rounds up", 7, 8},
+      {"just below three times a power of two rounds down", 383, 256},
+      {"300", 300, 256},
+      {"480", 480, 512},
+      {"640", 640, 512},
+      {"1000", 1000, 1024},
+      {"1023", 1023, 1024},
+      {"the font strip's width", 4224, 4096},
+      {"the largest side", Texture_Levels_Max_Side, Texture_Levels_Max_Side},
+      {"0 is out of range", 0, 0},
+      {"a negative side is out of range", -3, 0},
+      {"past the largest side is out of range", Texture_Levels_Max_Side + 1, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Texture_Levels_Side(c.Side), c.Expected) << c.Name;
+    EXPECT_EQ(Texture_Levels_Exact(c.Side, 1), c.Expected != 0) << c.Name;
+    EXPECT_EQ(Texture_Levels_Exact(1, c.Side), c.Expected != 0) << c.Name;
+  }
+}
+
+TEST(Texture_Levels, A_Rescaled_Picture_Has_GLUs_Levels) {
+  struct Case {
+    const char* Name;
+    int32_t W, H;
+    std::vector<uint8_t> Pixels;               // R, G, B, A bytes, bottom row first
+    std::vector<std::vector<uint8_t>> Levels;  // level 0 at the rescaled size, then the levels below
+  } cases[] = {
+      {"1 x 3 to 1 x 4: each pixel the covered parts of its neighbours",
+       1,
+       3,
+       {0, 100, 200, 255, 10, 20, 30, 40, 255, 255, 255, 255},
+       {{0, 100, 200, 255, 6, 46, 86, 111, 91, 98, 105, 111, 255, 255, 255, 255},
+        {3, 73, 143, 183, 173, 176, 180, 183},
+        {88, 124, 161, 183}}},
+      {"3 x 2 to 4 x 2: only the width rescaled, and the last row comes out zero",
+       3,
+       2,
+       {0, 100, 200, 255, 10, 20, 30, 40, 255, 255, 255, 255, 7, 7, 7, 7, 1, 2, 3, 4, 90, 80, 70, 60},
+       {{0, 100, 200, 255, 6, 46, 86, 111, 91, 98, 105, 111, 255, 255, 255, 255,
+         0, 0,   0,   0,   0, 0,  0,  0,   0,  0,  0,   0,   0,   0,   0,   0},
+        {2, 37, 72, 92, 87, 88, 90, 92},
+        {44, 62, 81, 92}}},
+      {"5 x 2 to 4 x 2: a narrowing truncates",
+       5,
+       2,
+       {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+        21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40},
+       {{1, 2, 3, 4, 6, 7, 8, 9, 11, 12, 13, 14, 16, 17, 18, 19, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {2, 2, 3, 3, 7, 7, 8, 8},
+        {4, 4, 5, 5}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (const GLenum format : {GL_RGBA, GL_BGRA}) {
+      const Texture_Levels levels = Texture_Levels_From_Pixels(c.W, c.H, format, c.Pixels.data());
+      ASSERT_EQ(levels.Level_Count(), static_cast<int>(c.Levels.size()));
+      EXPECT_EQ(levels.Format, format);
+      for (size_t level = 0; level < c.Levels.size(); ++level)
+        EXPECT_EQ(Level_Bytes(levels, static_cast<int>(level)), c.Levels[level]) << "level " << level;
+    }
+  }
+}
+
+TEST(Texture_Levels, A_Rescaled_Picture_Is_Its_Upload_Order_Rescaled) {
+  struct Case {
+    const char* Name;
+    int32_t W, H, Bits;
+  } cases[] = {
+      {"24 bits, both sides rescaled", 37, 23, 24},
+      {"32 bits, only the width rescaled", 300, 16, 32},
+      {"32 bits, only the height rescaled", 8, 5, 32},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Pixel_Picture picture = Random_Picture(c.W, c.H, c.Bits, 41);
+    const std::vector<uint32_t> words = Bitmap_To_RGBA(picture);
+    const Texture_Levels expected =
+        Texture_Levels_From_Pixels(c.W, c.H, GL_RGBA, reinterpret_cast<const uint8_t*>(words.data()));
+    const Texture_Levels levels = Texture_Levels_From_Picture(picture);
+    ASSERT_FALSE(levels.Empty());
+    EXPECT_EQ(levels.Width, Texture_Levels_Side(c.W));
+    EXPECT_EQ(levels.Height, Texture_Levels_Side(c.H));
+    for (int level = 0; level < levels.Level_Count(); ++level)
+      EXPECT_EQ(Level_Bytes(levels, level), Level_Bytes(expected, level)) << "level " << level;
+  }
+}
+
 TEST(Texture_Levels, Every_Byte_Below_Level_Zero_Follows_The_Rule) {
   // Wide enough for the filter's blocks of pixels, tall enough to end in a column.
   const Pixel_Picture picture = Random_Picture(64, 128, 32, 99);
@@ -192,7 +290,6 @@ TEST(Texture_Levels, Inputs_Left_To_GLU_Give_No_Levels) {
     const char* Name;
     Pixel_Picture Picture;
   } pictures[] = {
-      {"the font strip's size, 4224 x 64", Random_Picture(4224, 64, 32, 1)},
       {"no pixels", Pixel_Picture{}},
       {"a buffer shorter than its size", short_buffer},
       {"16 bits a pixel", sixteen_bits},
@@ -208,7 +305,7 @@ TEST(Texture_Levels, Inputs_Left_To_GLU_Give_No_Levels) {
   } pixels[] = {
       {"3 bytes a pixel", 4, 4, GL_RGB, bytes.data()},
       {"no pixels", 4, 4, GL_RGBA, nullptr},
-      {"a side that is not a power of two", 3, 4, GL_RGBA, bytes.data()},
+      {"a side past the largest", Texture_Levels_Max_Side + 1, 1, GL_RGBA, bytes.data()},
       {"a side of 0", 0, 4, GL_BGRA, bytes.data()},
       {"a negative side", 4, -4, GL_BGRA, bytes.data()},
   };
