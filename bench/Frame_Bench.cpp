@@ -21,6 +21,7 @@
 #include "glowsaver/host/Host_State.h"
 #include "glowsaver/host/Random_Unit.h"
 #include "glowsaver/host/Asset_Decoding.h"
+#include "glowsaver/host/Launch_Unit.h"
 #include "glowsaver/objects/Blob_Unit.h"
 #include "glowsaver/objects/Morphing_3D_obj.h"
 #include "glowsaver/objects/UFO_Unit.h"
@@ -371,7 +372,7 @@ void Run_Size(int width, int height, int frames, const Resource_Module& library)
   Build_UFO_Lists();
   Build_Jump_Gate_List();
   // The cloud's shapes from the library, as the loader writes them.
-  Write_Shape_Files(library);
+  Write_Shape_Files(library, Shape_File_Path(1), Shape_File_Path(2));
   Load_Morph_Objects();
   s.Morph_Rotate = True32;
   s.Blob_Textures[0] = Skin_Texture(library, "BlobPlasmaTex_01");
