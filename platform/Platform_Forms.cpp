@@ -21,10 +21,12 @@ QFont To_Qt_Font(const Font_Spec& f) {
 
 QColor Rgb(uint32_t rgb) { return QColor::fromRgb(rgb); }
 
+// A copy in the format the painter draws fastest (a 24-bit picture would be
+// converted again each time it is drawn, a full-screen stretch every paint).
 QImage To_Qt_Image(const Pixel_Picture& p) {
   QImage::Format format = p.Bits_Per_Pixel == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888;
   QImage view(p.Pixels.data(), p.Width, p.Height, p.Row_Bytes(), format);
-  return view.copy();
+  return format == QImage::Format_RGB32 ? view.copy() : view.convertToFormat(QImage::Format_RGB32);
 }
 
 class Picture_Widget : public QWidget {

@@ -8,6 +8,7 @@
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Host_State.h"
 #include "glowsaver/render/Main_OpenGL_Unit.h"
+#include "glowsaver/scene/Picture_Mirrors.h"
 #include "glowsaver/scene/TGA.h"
 #include "glowsaver/scene/TexturesUnit.h"
 #include "platform/Platform_Display.h"
@@ -138,6 +139,51 @@ TEST_F(Textures_Gl, A_Font_Style_TGA_Uploaded_As_BGRA_Keeps_Its_Colours_And_Alph
   EXPECT_EQ(texels, (std::vector<uint8_t>{0, 255, 0, 0, 255, 255, 255, 64, // bottom row first
                                           0, 0, 255, 255, 255, 0, 0, 128}));
   EXPECT_EQ(Gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Every level of the texture bound to GL_TEXTURE_2D, as RGBA bytes.
+std::vector<std::vector<uint8_t>> Bound_Levels() {
+  auto get_level = reinterpret_cast<Get_Tex_Level_Parameter>(Desktop().Gl_Proc_Address("glGetTexLevelParameteriv"));
+  std::vector<std::vector<uint8_t>> levels;
+  for (GLint level = 0;; ++level) {
+    GLint w = 0, h = 0;
+    get_level(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
+    get_level(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &h);
+    if (w == 0 || h == 0) return levels;
+    levels.emplace_back(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    Gl.GetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, levels.back().data());
+  }
+}
+
+TEST_F(Textures_Gl, A_Skin_Uploaded_When_First_Bound_Is_The_Texture_GLU_Makes_Of_Its_Tiling) {
+  // A 24 x 12 skin of mixed bytes that waits as the picture its 48 x 24
+  // mirror tiling stands for: its texture, made when the show first binds
+  // it, is level for level the texture gluBuild2DMipmaps makes of the tiling
+  // (48 is no power of two: GLU's own rescale is matched too).
+  Pixel_Picture picture;
+  picture.Width = 24;
+  picture.Height = 12;
+  picture.Bits_Per_Pixel = 32;
+  for (int i = 0; i < 24 * 12 * 4; ++i) picture.Pixels.push_back(static_cast<uint8_t>((i * 37 + i / 7) % 251));
+  ASSERT_TRUE(Mirror_Tile_Applies(picture));
+  const std::vector<uint32_t> tiled = Bitmap_To_RGBA(Texture_Mirror_Tile(picture));
+  Create_Texture(48, 24, GL_RGBA, tiled.data());
+  const auto expected = Bound_Levels();
+  ASSERT_EQ(expected.size(), 7u) << "GLU makes it 64 x 32";
+
+  auto& s = All;
+  s.Run_Mode_Fullscreen = True32;
+  s.Skins_Quantity = 1;
+  picture.Stands_For_Mirror_Tile = true;
+  s.Skin_Bitmaps[0] = std::make_unique<Pixel_Picture>(picture);
+  s.Skin_Widths[0] = 48;
+  s.Skin_Heights[0] = 24;
+  Upload_Scene_Textures(nullptr, nullptr);
+  EXPECT_FALSE(s.Skin_Bitmaps[0]);
+  Bind_Scene_Texture(s.Skin_Textures[0]);
+  EXPECT_EQ(Bound_Levels(), expected);
+  EXPECT_EQ(Gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+  s.Run_Mode_Fullscreen = False32;
 }
 
 } // namespace
