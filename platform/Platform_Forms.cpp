@@ -189,6 +189,13 @@ void Picture_Box::Set_Picture(const Pixel_Picture& picture) {
   }
 }
 
+void Picture_Box::Clear() {
+  if (auto* w = static_cast<Picture_Widget*>(Widget_)) {
+    w->Picture = QImage();
+    w->update();
+  }
+}
+
 Text_Label::Text_Label(Form_Window& form, const Font_Spec& font, uint32_t gradient_from, uint32_t gradient_to,
                        bool visible)
     : Form_Control(form, visible), Font_(font) {

@@ -79,6 +79,8 @@ class Picture_Box : public Form_Control {
  public:
   Picture_Box(Form_Window& form, bool auto_size, bool stretch, bool visible = true);
   void Set_Picture(const Pixel_Picture& picture);
+  // Shows nothing and frees the picture.
+  void Clear();
 
  private:
   bool Auto_Size_, Stretch_;

@@ -18,6 +18,11 @@ struct Pixel_Picture {
   // The saver's loader keeps mirror-tiled pictures so until their upload,
   // in a quarter of the memory; the pixels here are the top-left quadrant.
   bool Stands_For_Mirror_Tile = false;
+  // When not empty: the JPEG the pixels were decoded from, kept in their
+  // place (Pixels is then empty) by a picture that waits, perhaps for
+  // minutes, until it is first shown: a tenth of the memory. Decoding it
+  // again (32 bits a pixel) gives the pixels back.
+  std::vector<uint8_t> Encoded_Jpeg;
 
   int32_t Bytes_Per_Pixel() const { return Bits_Per_Pixel / 8; }
   int32_t Row_Bytes() const { return Width * Bytes_Per_Pixel(); }

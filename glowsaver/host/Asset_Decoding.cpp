@@ -206,6 +206,13 @@ void Run_Job(Decode_Job& job, bool* ok) {
   // a quarter of the memory while it waits, and the same texture.
   if (job.Mirror_Tile) picture->Stands_For_Mirror_Tile = Mirror_Tile_Applies(*picture);
   Picture_Set_Bits_Per_Pixel(*picture, 32);
+  // Decoded once all the same: a damaged picture is found now, and the
+  // picture's size and tiling are known.
+  if (job.Keep_Encoded && job.Fit_Width == 0 && !job.Bmp && job.File.empty()) {
+    picture->Encoded_Jpeg = std::move(job.Bytes);
+    picture->Encoded_Jpeg.shrink_to_fit(); // read in chunks, it may hold up to twice its bytes
+    std::vector<uint8_t>().swap(picture->Pixels);
+  }
   *job.Slot = std::make_unique<Pixel_Picture>(std::move(*picture));
   std::vector<uint8_t>().swap(job.Bytes);
   *ok = true;
@@ -422,6 +429,14 @@ bool Begin_Load_Assets() {
       Plan_Builtin_Skins(plan, library);
     }
     Plan_Skin_Finish(plan);
+    // A full-screen run shows most of its pictures only later (skins at
+    // their change, blobs with their show, UFOs in flight, the help panel
+    // on F1): those wait as their JPEG. The first frame's own are kept
+    // decoded: the background, the star burst and its first frame.
+    if (full)
+      for (Decode_Job& job : plan.Jobs)
+        job.Keep_Encoded = job.Slot != &pictures.Background && job.Slot != &pictures.StarBurst &&
+                           job.Slot != &pictures.StarBurst_Frames[static_cast<size_t>(std::clamp(s.StarBurst_Frame, 1, 9) - 1)];
   } catch (const Missing_Resource& missing) {
     Show_Message_Box("Resource " + missing.Name + " not found", Application_Title, Box_Icon::Error);
     return false;

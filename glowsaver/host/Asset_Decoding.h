@@ -48,6 +48,7 @@ struct Decode_Job {
   int Fit_Width = 0;            // fit to this size first (0: keep)
   int Fit_Height = 0;
   bool Mirror_Tile = false;     // then mirror-tile (the picture Stands_For_Mirror_Tile)
+  bool Keep_Encoded = false;    // a JPEG that waits to be shown: the picture keeps it (Encoded_Jpeg) for its pixels
   int Skin_Index = -1;          // a skin: record its size in the skin tables
   std::unique_ptr<Pixel_Picture>* Slot = nullptr; // where the 32-bit result goes
   std::string Failure;          // set when the job fails: the message the user sees

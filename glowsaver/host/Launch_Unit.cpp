@@ -199,7 +199,14 @@ void TLaunch_Form::FormShow() {
   Main_POOL_Timer.Set_Enabled(true);
 }
 
-void TLaunch_Form::Hide() { Form.Hide(); }
+void TLaunch_Form::Hide() {
+  Form.Hide();
+  // The splash is not shown again: its pictures (the loader picture is as
+  // large as the screen's) are freed with its window.
+  Image_Loader.Clear();
+  Image_Tarvik_Site.Clear();
+  Image_Loader_RU.Clear();
+}
 
 void TLaunch_Form::Tardy_FrameWork_TimerTimer() {
   auto& s = All;

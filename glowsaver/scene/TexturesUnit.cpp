@@ -89,12 +89,29 @@ void Fill_Bound_Texture(const Pixel_Picture& picture) {
                       pixels.data());
 }
 
+// The pixels of a picture that kept its JPEG (the loader decoded it before:
+// only a picture changed since, or a resource replaced by a damaged one,
+// fails, and then the texture stays empty).
+void Decode_Kept_Jpeg(Pixel_Picture& picture) {
+  std::string error;
+  auto decoded = Decode_Jpeg(picture.Encoded_Jpeg, &error, 32);
+  std::vector<uint8_t>().swap(picture.Encoded_Jpeg);
+  if (decoded && decoded->Width == picture.Width && decoded->Height == picture.Height) {
+    picture.Pixels = std::move(decoded->Pixels);
+    picture.Bits_Per_Pixel = 32;
+  } else {
+    std::cerr << "textures: a picture waiting to be shown no longer decodes"
+              << (error.empty() ? std::string() : ": " + error) << '\n';
+  }
+}
+
 // Uploads entry `i` of the waiting list into its texture, which is left bound, and frees its picture.
 void Upload_Waiting(size_t i) {
   auto& waiting = Waiting_Textures();
   Waiting_Texture entry = std::move(waiting[i]);
   waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
   Gl.BindTexture(GL_TEXTURE_2D, entry.Name);
+  if (!entry.Picture->Encoded_Jpeg.empty()) Decode_Kept_Jpeg(*entry.Picture);
   if (entry.Picture->Stands_For_Mirror_Tile) *entry.Picture = Mirror_Tile_Expand(*entry.Picture);
   Fill_Bound_Texture(*entry.Picture);
   if (waiting.empty()) Release_Upload_Memory();

@@ -13,7 +13,10 @@
 #include "glowsaver/scene/TexturesUnit.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_GL.h"
+#include "platform/Jpeg_Decoder.h"
 #include "platform/Resource_Module.h"
+
+#include <turbojpeg.h>
 
 #include <array>
 #include <cstdlib>
@@ -156,17 +159,24 @@ std::vector<std::vector<uint8_t>> Bound_Levels() {
 }
 
 TEST_F(Textures_Gl, A_Skin_Uploaded_When_First_Bound_Is_The_Texture_GLU_Makes_Of_Its_Tiling) {
-  // A 24 x 12 skin of mixed bytes that waits as the picture its 48 x 24
-  // mirror tiling stands for: its texture, made when the show first binds
-  // it, is level for level the texture gluBuild2DMipmaps makes of the tiling
-  // (48 is no power of two: GLU's own rescale is matched too).
-  Pixel_Picture picture;
-  picture.Width = 24;
-  picture.Height = 12;
-  picture.Bits_Per_Pixel = 32;
-  for (int i = 0; i < 24 * 12 * 4; ++i) picture.Pixels.push_back(static_cast<uint8_t>((i * 37 + i / 7) % 251));
-  ASSERT_TRUE(Mirror_Tile_Applies(picture));
-  const std::vector<uint32_t> tiled = Bitmap_To_RGBA(Texture_Mirror_Tile(picture));
+  // A 24 x 12 skin of mixed colours waits, as a full-screen run keeps it, as
+  // its JPEG, standing for its 48 x 24 mirror tiling. Its texture, made when
+  // the show first binds it, is level for level the texture
+  // gluBuild2DMipmaps makes of the tiling of the decoded picture (48 is no
+  // power of two: GLU's own rescale is matched too).
+  std::vector<uint8_t> bgrx;
+  for (int i = 0; i < 24 * 12 * 4; ++i) bgrx.push_back(static_cast<uint8_t>((i * 37 + i / 7) % 251));
+  tjhandle tj = tjInitCompress();
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  ASSERT_EQ(tjCompress2(tj, bgrx.data(), 24, 0, 12, TJPF_BGRX, &out, &size, TJSAMP_444, 90, 0), 0);
+  const std::vector<uint8_t> jpeg(out, out + size);
+  tjFree(out);
+  tjDestroy(tj);
+  auto picture = Decode_Jpeg(jpeg, nullptr, 32);
+  ASSERT_TRUE(picture);
+  ASSERT_TRUE(Mirror_Tile_Applies(*picture));
+  const std::vector<uint32_t> tiled = Bitmap_To_RGBA(Texture_Mirror_Tile(*picture));
   Create_Texture(48, 24, GL_RGBA, tiled.data());
   const auto expected = Bound_Levels();
   ASSERT_EQ(expected.size(), 7u) << "GLU makes it 64 x 32";
@@ -174,8 +184,10 @@ TEST_F(Textures_Gl, A_Skin_Uploaded_When_First_Bound_Is_The_Texture_GLU_Makes_Of
   auto& s = All;
   s.Run_Mode_Fullscreen = True32;
   s.Skins_Quantity = 1;
-  picture.Stands_For_Mirror_Tile = true;
-  s.Skin_Bitmaps[0] = std::make_unique<Pixel_Picture>(picture);
+  picture->Stands_For_Mirror_Tile = true;
+  picture->Encoded_Jpeg = jpeg;
+  picture->Pixels.clear();
+  s.Skin_Bitmaps[0] = std::make_unique<Pixel_Picture>(std::move(*picture));
   s.Skin_Widths[0] = 48;
   s.Skin_Heights[0] = 24;
   Upload_Scene_Textures(nullptr, nullptr);

@@ -7,6 +7,7 @@
 #include "glowsaver/scene/Picture_Mirrors.h"
 #include "glowsaver/scene/TexturesUnit.h"
 #include "platform/Bmp_File.h"
+#include "platform/Jpeg_Decoder.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Files.h"
 #include "platform/Resource_Module.h"
@@ -100,8 +101,32 @@ TEST_F(Asset_Loading, Pack_1_Leaves_Skin_1_Untiled_And_Tiles_Its_Copy) {
   EXPECT_TRUE(copy.Stands_For_Mirror_Tile) << "the copy of picture 01 is mirror-tiled";
   EXPECT_EQ(All.Skin_Widths[3], 2 * first.Width);
   EXPECT_EQ(Shown_Width(*All.Skin_Bitmaps[1]), 2 * first.Width);
-  // The copy's top-left quadrant is picture 01 itself.
-  EXPECT_EQ(copy.Pixels, first.Pixels);
+  // The copy's top-left quadrant is picture 01 itself: both wait as its JPEG.
+  EXPECT_FALSE(first.Encoded_Jpeg.empty());
+  EXPECT_EQ(copy.Encoded_Jpeg, first.Encoded_Jpeg);
+}
+
+TEST_F(Asset_Loading, A_Full_Screen_Run_Keeps_Decoded_Only_What_Its_First_Frame_Shows) {
+  ASSERT_TRUE(Load_Assets());
+  const Scene_Pictures& p = Loaded_Scene_Pictures();
+  const int frame = All.StarBurst_Frame - 1;
+  for (const Pixel_Picture* shown : {p.Background.get(), p.StarBurst.get(), p.StarBurst_Frames[frame].get()}) {
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(Picture_Is_Valid(*shown) && shown->Width > 0);
+    EXPECT_TRUE(shown->Encoded_Jpeg.empty());
+  }
+  // The rest waits as JPEG, with the size (and tiling) its pixels will have.
+  for (const Pixel_Picture* waiting : {p.Blobs[4].get(), p.UFOs[0].get(), p.Help_Panel.get(),
+                                       p.StarBurst_Frames[(frame + 1) % 9].get(), All.Skin_Bitmaps[2].get()}) {
+    ASSERT_TRUE(waiting);
+    EXPECT_TRUE(waiting->Pixels.empty());
+    auto decoded = Decode_Jpeg(waiting->Encoded_Jpeg, nullptr, 32);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->Width, waiting->Width);
+    EXPECT_EQ(decoded->Height, waiting->Height);
+  }
+  EXPECT_TRUE(p.Blobs[4]->Stands_For_Mirror_Tile);
+  EXPECT_EQ(All.Help_Panel_Width, p.Help_Panel->Width);
 }
 
 TEST_F(Asset_Loading, Without_Random_Skins_Only_The_Start_Skin_Is_Loaded_And_Tiled) {
