@@ -642,7 +642,11 @@ bool Sound_Device_Open_Async() {
   auto& g = Settled_Globals();
   if (g.Open) return false;
   g.Opening.Opened = false;
-  g.Opening.Thread = std::thread([&g] { g.Opening.Opened = Open_Device(g); });
+  g.Opening.Thread = std::thread([&g] {
+    g.Opening.Opened = Open_Device(g);
+    // What SDL keeps for this thread (its error text) goes with the thread.
+    SDL_TLSCleanup();
+  });
   return true;
 }
 
