@@ -16,6 +16,7 @@
 #include "platform/Sound_Filters.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <libopenmpt/libopenmpt.h>
 #include <sndfile.h>
 
@@ -33,6 +34,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -378,6 +380,60 @@ Engine_Globals& Globals() {
   return globals;
 }
 
+// SDL2's audio functions, from the library loaded when an output is first
+// opened (by the thread that opens it). A program that plays nothing (the
+// manager, a preview) never loads SDL2 and the sound-server clients it
+// brings, and a saver's start does not wait for them: linked, they cost
+// every start some milliseconds before main.
+struct Sdl_Audio {
+  decltype(&SDL_SetHint) Set_Hint = nullptr;
+  decltype(&SDL_GetError) Get_Error = nullptr;
+  decltype(&SDL_InitSubSystem) Init_Sub_System = nullptr;
+  decltype(&SDL_QuitSubSystem) Quit_Sub_System = nullptr;
+  decltype(&SDL_OpenAudioDevice) Open_Audio_Device = nullptr;
+  decltype(&SDL_CloseAudioDevice) Close_Audio_Device = nullptr;
+  decltype(&SDL_PauseAudioDevice) Pause_Audio_Device = nullptr;
+  decltype(&SDL_LockAudioDevice) Lock_Audio_Device = nullptr;
+  decltype(&SDL_UnlockAudioDevice) Unlock_Audio_Device = nullptr;
+  decltype(&SDL_TLSCleanup) Tls_Cleanup = nullptr;
+};
+
+// The functions, or null when SDL2 cannot be loaded (why, once, on stderr).
+const Sdl_Audio* Sdl() {
+  static const Sdl_Audio* const loaded = []() -> const Sdl_Audio* {
+    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      std::fprintf(stderr, "sound: no audio output: %s\n", dlerror());
+      return nullptr;
+    }
+    static Sdl_Audio audio;
+    bool complete = true;
+    auto get = [&](auto& slot, const char* name) {
+      void* address = dlsym(library, name);
+      if (address)
+        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(address);
+      else
+        complete = false;
+    };
+    get(audio.Set_Hint, "SDL_SetHint");
+    get(audio.Get_Error, "SDL_GetError");
+    get(audio.Init_Sub_System, "SDL_InitSubSystem");
+    get(audio.Quit_Sub_System, "SDL_QuitSubSystem");
+    get(audio.Open_Audio_Device, "SDL_OpenAudioDevice");
+    get(audio.Close_Audio_Device, "SDL_CloseAudioDevice");
+    get(audio.Pause_Audio_Device, "SDL_PauseAudioDevice");
+    get(audio.Lock_Audio_Device, "SDL_LockAudioDevice");
+    get(audio.Unlock_Audio_Device, "SDL_UnlockAudioDevice");
+    get(audio.Tls_Cleanup, "SDL_TLSCleanup");
+    if (!complete) {
+      std::fprintf(stderr, "sound: no audio output: the SDL2 library lacks a function the engine calls\n");
+      return nullptr;
+    }
+    return &audio;
+  }();
+  return loaded;
+}
+
 Sound_Handle New_Handle() {
   auto& g = Globals();
   if (++g.Last_Handle == 0) ++g.Last_Handle;
@@ -386,13 +442,13 @@ Sound_Handle New_Handle() {
 
 void Lock(Engine& e) {
   if (e.Device)
-    SDL_LockAudioDevice(e.Device);
+    Sdl()->Lock_Audio_Device(e.Device);
   else
     e.Offline_Lock.lock();
 }
 void Unlock(Engine& e) {
   if (e.Device)
-    SDL_UnlockAudioDevice(e.Device);
+    Sdl()->Unlock_Audio_Device(e.Device);
   else
     e.Offline_Lock.unlock();
 }
@@ -605,9 +661,11 @@ bool Open_Device(Engine_Globals& g) {
   // The programs end on SIGTERM and SIGINT their own way; SDL must not take
   // those signals over (its audio start-up brings up its event queue, which
   // would install handlers of its own).
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "sound: no audio output: %s\n", SDL_GetError());
+  const Sdl_Audio* sdl = Sdl();
+  if (!sdl) return false;
+  sdl->Set_Hint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (sdl->Init_Sub_System(SDL_INIT_AUDIO) != 0) {
+    std::fprintf(stderr, "sound: no audio output: %s\n", sdl->Get_Error());
     return false;
   }
   auto engine = std::make_unique<Engine>();
@@ -620,10 +678,10 @@ bool Open_Device(Engine_Globals& g) {
   want.userdata = engine.get();
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts to whatever the hardware takes. Opened paused.
-  engine->Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  engine->Device = sdl->Open_Audio_Device(nullptr, 0, &want, &have, 0);
   if (engine->Device == 0) {
-    std::fprintf(stderr, "sound: no audio device: %s\n", SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    std::fprintf(stderr, "sound: no audio device: %s\n", sdl->Get_Error());
+    sdl->Quit_Sub_System(SDL_INIT_AUDIO);
     return false;
   }
   // Opened paused: the output starts silent and fades in when started.
@@ -645,7 +703,7 @@ bool Sound_Device_Open_Async() {
   g.Opening.Thread = std::thread([&g] {
     g.Opening.Opened = Open_Device(g);
     // What SDL keeps for this thread (its error text) goes with the thread.
-    SDL_TLSCleanup();
+    if (const Sdl_Audio* sdl = Sdl()) sdl->Tls_Cleanup();
   });
   return true;
 }
@@ -667,7 +725,7 @@ void Sound_Output_Start() {
   Lock(*e);
   e->Output_On = true;
   Unlock(*e);
-  if (e->Paused) SDL_PauseAudioDevice(e->Device, 0);
+  if (e->Paused) Sdl()->Pause_Audio_Device(e->Device, 0);
   e->Paused = false;
 }
 
@@ -687,7 +745,7 @@ void Sound_Output_Stop() {
     if (faded || std::chrono::steady_clock::now() >= give_up) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  SDL_PauseAudioDevice(e->Device, 1);
+  Sdl()->Pause_Audio_Device(e->Device, 1);
   e->Paused = true;
   Lock(*e);
   e->Output_Level = 0;
@@ -703,13 +761,13 @@ void Sound_Device_Close() {
   // channels. The output fades out first.
   if (e.Device) {
     Sound_Output_Stop();
-    SDL_CloseAudioDevice(e.Device);
+    Sdl()->Close_Audio_Device(e.Device);
   }
   e.Channels = nullptr;
   for (auto& [handle, channel] : e.By_Handle) Destroy_Channel(std::move(channel));
   const bool device = e.Device != 0;
   g.Open.reset();
-  if (device) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (device) Sdl()->Quit_Sub_System(SDL_INIT_AUDIO);
 }
 
 void Sound_Set_Volume(int32_t volume) {

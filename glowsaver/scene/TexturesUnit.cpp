@@ -75,8 +75,8 @@ Texture_Levels& Spare_Levels() {
 }
 
 // Fills the texture bound to GL_TEXTURE_2D from a picture: our own mipmap
-// levels where they are exactly GLU's (sides that are powers of two, within
-// the GL's size), else gluBuild2DMipmaps.
+// levels (gluBuild2DMipmaps's, byte for byte) within the GL's largest size,
+// else gluBuild2DMipmaps, which scales down what the GL cannot take.
 void Fill_Bound_Texture(const Pixel_Picture& picture) {
   if (!Picture_Fits_Texture(picture)) return;
   Texture_Levels levels = Texture_Levels_From_Picture(picture, std::move(Spare_Levels()));
@@ -279,17 +279,14 @@ uint32_t TGA_To_Texture(const TTGAImage& image, GLenum pixel_format) {
               << image.Pixels().size() << " bytes, fewer than its pixel format needs\n";
     return 0;
   }
-  Texture_Levels levels =
+  GLuint name = 0;
+  Gl.GenTextures(1, &name);
+  Gl.BindTexture(GL_TEXTURE_2D, name);
+  const Texture_Levels levels =
       Texture_Levels_From_Pixels(image.Header.Width, image.Header.Height, pixel_format, image.Pixels().data());
-  if (!levels.Empty()) {
-    GLuint name = 0;
-    Gl.GenTextures(1, &name);
-    Gl.BindTexture(GL_TEXTURE_2D, name);
-    if (Upload_Texture_Levels(levels)) return name;
+  if (levels.Empty() || !Upload_Texture_Levels(levels))
     Build_Bound_Texture(image.Header.Width, image.Header.Height, pixel_format, image.Pixels().data());
-    return name;
-  }
-  return Create_Texture(image.Header.Width, image.Header.Height, pixel_format, image.Pixels().data());
+  return name;
 }
 
 void Upload_Scene_Textures(const std::function<void()>& advance_progress,
