@@ -62,7 +62,7 @@ protected:
     std::vector<float> Audio_Samples() const {
         const std::string bytes = Read_File(Audio_File());
         std::vector<float> samples(bytes.size() / sizeof(float));
-        std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+        if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
         return samples;
     }
 

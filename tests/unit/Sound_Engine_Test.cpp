@@ -703,6 +703,15 @@ class Scoped_Env {
   bool Had = false;
 };
 
+// The float samples the disk driver has written so far; none while its file is
+// still empty (the copy is skipped then: an empty vector has no buffer to copy into).
+std::vector<float> Read_Floats(const std::string& path) {
+  const std::string bytes = Read_All(path);
+  std::vector<float> floats(bytes.size() / sizeof(float));
+  if (!floats.empty()) std::memcpy(floats.data(), bytes.data(), floats.size() * sizeof(float));
+  return floats;
+}
+
 // Waits up to `limit` for `done`, looking every few milliseconds.
 template <typename Condition>
 bool Wait_For(Condition done, std::chrono::milliseconds limit) {
@@ -736,12 +745,6 @@ TEST(Sound_Device, Writes_The_Mix_Through_The_Disk_Driver_At_The_Set_Volume) {
   Sound_Output_Start();
   // The device may write silence before the song's first block (longer on a
   // busy machine): the half second is counted from the song's first sound.
-  auto written_floats = [&] {
-    const std::string bytes = Read_All(output);
-    std::vector<float> floats(bytes.size() / sizeof(float));
-    std::memcpy(floats.data(), bytes.data(), floats.size() * sizeof(float));
-    return floats;
-  };
   auto onset = [](const std::vector<float>& floats) {
     size_t i = 0;
     while (i < floats.size() && floats[i] == 0.0f) ++i;
@@ -750,7 +753,7 @@ TEST(Sound_Device, Writes_The_Mix_Through_The_Disk_Driver_At_The_Set_Volume) {
   const size_t half_second = Sound_Frequency / 2;
   EXPECT_TRUE(Wait_For(
       [&] {
-        const std::vector<float> floats = written_floats();
+        const std::vector<float> floats = Read_Floats(output);
         return floats.size() / 2 >= onset(floats) + half_second;
       },
       std::chrono::milliseconds(10000)));
@@ -758,7 +761,7 @@ TEST(Sound_Device, Writes_The_Mix_Through_The_Disk_Driver_At_The_Set_Volume) {
   Sound_Set_Volume(100);
   EXPECT_FALSE(Sound_Device_Started());
 
-  std::vector<float> all = written_floats();
+  std::vector<float> all = Read_Floats(output);
   const size_t start = onset(all);
   ASSERT_GE(all.size() / 2, start + half_second);
   // The half second from the song's start, whole periods.
@@ -804,9 +807,7 @@ TEST(Sound_Device, The_Output_Fades_Out_As_It_Stops_And_In_As_It_Starts_Again) {
   EXPECT_TRUE(written_at_least(at_stop + Sound_Frequency / 5));
   Sound_Device_Close();
 
-  const std::string bytes = Read_All(output);
-  std::vector<float> written(bytes.size() / sizeof(float));
-  std::memcpy(written.data(), bytes.data(), written.size() * sizeof(float));
+  const std::vector<float> written = Read_Floats(output);
   ASSERT_GT(written.size(), 2u * (at_stop + Sound_Frequency / 5));
   float peak = 0;
   size_t silent_after_sound = 0;  // frames of silence between two stretches of the song: the stop
