@@ -83,6 +83,13 @@ std::string Executable_Name() {
   return ec ? std::string("glowsaver") : exe.filename().string();
 }
 
+std::string Installed_Data_Folder(const std::string& name) {
+  std::error_code ec;
+  const fs::path folder = (fs::path(Executable_Folder()) / GLOWSAVER_DATA_FROM_PROGRAM / name).lexically_normal();
+  if (!fs::is_directory(folder, ec)) return {};
+  return With_Slash(folder.string());
+}
+
 bool Folder_Is_Writable(const std::string& folder) {
   return !folder.empty() && access(folder.c_str(), W_OK | X_OK) == 0;
 }

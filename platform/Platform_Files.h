@@ -21,6 +21,12 @@ std::string User_Cache_Folder();
 std::string Executable_Folder();
 // The file name of the running program.
 std::string Executable_Name();
+// The folder of the read-only data installed for the program `name` where the
+// file-system hierarchy puts it: <prefix>/share/<name>/ for a program in
+// <prefix>/bin/ (the data folder's place relative to the program's is fixed
+// by the build). "" when there is no such folder, as for a program run from
+// the build's install tree, whose data lies beside it.
+std::string Installed_Data_Folder(const std::string& name);
 // True when the user may create and delete files in the folder.
 bool Folder_Is_Writable(const std::string& folder);
 // Creates a folder and its parents. False when it does not exist afterwards.

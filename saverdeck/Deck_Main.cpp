@@ -1,5 +1,6 @@
 // The manager's entry: its folders, its command line, then the preview
 // inside a host window or the manager's own window.
+#include "platform/Build_Info.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Files.h"
 #include "platform/Platform_Messages.h"
@@ -22,7 +23,7 @@ namespace {
 void Offer_Shipped_Data(const Deck_Folders& folders) {
   for (const std::string* folder : {&folders.Stub_Path, &folders.Txt_Path, &folders.Screens_Path})
     if (!Make_Folders(*folder)) std::fprintf(stderr, "saverdeck: cannot make the folder %s\n", folder->c_str());
-  Offer_Installed_Files(Executable_Folder() + "Manager/stub/", folders.Stub_Path);
+  Offer_Installed_Files(Deck_Shipped_Folder() + "stub/", folders.Stub_Path);
 }
 
 // The manager's window until it closes; 1 when its resources are missing
@@ -30,7 +31,7 @@ void Offer_Shipped_Data(const Deck_Folders& folders) {
 int Run_Manager(const Deck_Folders& folders) {
   TAdjustment_Form form;
   std::string error;
-  if (!form.FormCreate(Executable_Folder() + "Manager/saverdeck.res", folders, &error)) {
+  if (!form.FormCreate(Deck_Shipped_Folder() + "saverdeck.res", folders, &error)) {
     Show_Message_Box(error, "Error", Box_Icon::Error);
     return 1;
   }
@@ -53,6 +54,23 @@ int End_Run(int code) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const Deck_Command_Line line = Parse_Deck_Command_Line(args);
+  switch (line.Mode) {
+    case Deck_Mode::Help:
+      std::fputs(Deck_Usage_Text().c_str(), stdout);
+      return 0;
+    case Deck_Mode::Version:
+      std::printf("saverdeck %s\n", Program_Version());
+      return 0;
+    case Deck_Mode::Refused: {
+      // One short line, whatever the switch holds.
+      const std::string& word = line.Refused_Switch;
+      const std::string shown = word.size() > 40 ? word.substr(0, 40) + "..." : word;
+      std::fprintf(stderr, "saverdeck: unknown switch %s (saverdeck --help lists what it takes)\n", shown.c_str());
+      return 2;
+    }
+    default:
+      break;
+  }
   const Deck_Folders folders = Derive_Deck_Folders(Read_Install_Path(), Default_Install_Path());
   if (line.Mode == Deck_Mode::Preview && !line.Host_Given) {
     std::fprintf(stderr, "saverdeck: the preview needs the decimal number of its host window as the second argument%s\n",

@@ -29,8 +29,39 @@ std::string Read_Server_Address() {
 
 std::string Installer_Folder() { return User_Cache_Folder() + "Tarvik/RovoduRazoze ZIZEZIV/installers/"; }
 
+std::string Deck_Shipped_Folder() {
+  const std::string beside = Executable_Folder() + "Manager/";
+  if (File_Exists(beside)) return beside;
+  const std::string installed = Installed_Data_Folder("saverdeck");
+  return installed.empty() ? beside : installed;
+}
+
+std::string Deck_Usage_Text() {
+  return "Usage: saverdeck [MODE [WINDOW]]\n"
+         "The screensaver manager: lists the catalogue's screensavers and installs the one you choose.\n"
+         "\n"
+         "  saverdeck, saverdeck /s, saverdeck /c   open the manager\n"
+         "  saverdeck /p WINDOW                     play the preview movie inside the X11 window WINDOW (decimal)\n"
+         "  -h, --help                              print this help and exit\n"
+         "  --version                               print the version and exit\n"
+         "\n"
+         "Its catalogue and downloads live in $XDG_DATA_HOME/Tarvik/ and $XDG_CACHE_HOME/Tarvik/.\n";
+}
+
 Deck_Command_Line Parse_Deck_Command_Line(const std::vector<std::string>& args) {
   Deck_Command_Line line;
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h" || arg == "--version") {
+      Deck_Command_Line asked;
+      asked.Mode = arg == "--version" ? Deck_Mode::Version : Deck_Mode::Help;
+      return asked;
+    }
+    if (arg.starts_with("--") && line.Refused_Switch.empty()) line.Refused_Switch = arg;
+  }
+  if (!line.Refused_Switch.empty()) {
+    line.Mode = Deck_Mode::Refused;
+    return line;
+  }
   if (!args.empty()) {
     const std::string& mode = args[0];
     // Only the second character counts when there are more (/p, -p, xp).

@@ -46,10 +46,19 @@ std::string Read_Server_Address();
 // user's own: $XDG_CACHE_HOME/Tarvik/RovoduRazoze ZIZEZIV/installers/.
 std::string Installer_Folder();
 
-enum class Deck_Mode { Manager, Preview };
+// The folder of the manager's shipped files (saverdeck.res, stub/): Manager/
+// beside the program in the build's install tree, else the installed
+// share/saverdeck/. Ends with "/".
+std::string Deck_Shipped_Folder();
+
+// Help and Version print what they say and end; Refused names a switch
+// ("--" and a word) the manager does not know.
+enum class Deck_Mode { Manager, Preview, Help, Version, Refused };
 
 struct Deck_Command_Line {
   Deck_Mode Mode = Deck_Mode::Manager;
+  // The unknown switch of Refused, as given.
+  std::string Refused_Switch;
   // The preview's host window, 0 when the second argument is absent or empty.
   int64_t Host_Window = 0;
   // The second argument is present and a decimal number that fits a window id.
@@ -58,5 +67,9 @@ struct Deck_Command_Line {
   std::string Host_Text;
 };
 
-// The run of `args` (the arguments after the program's name).
+// The run of `args` (the arguments after the program's name). --help or -h
+// anywhere asks for the usage, --version for the version; any other argument
+// that starts with "--" is refused. Otherwise the mode words above decide.
 Deck_Command_Line Parse_Deck_Command_Line(const std::vector<std::string>& args);
+// What --help prints: the manager's command lines, one a line.
+std::string Deck_Usage_Text();

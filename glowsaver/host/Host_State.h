@@ -50,6 +50,9 @@ struct Run_Options {
   // Keys pressed after the frame of that number (1-based), the way the show
   // presses them (the one-shot handler with the key's virtual-key code).
   std::multimap<int64_t, uint8_t> Presses;
+  // --help (-h) and --version: print and end, before anything else.
+  bool Help = false;
+  bool Version = false;
 };
 
 struct Host_State {

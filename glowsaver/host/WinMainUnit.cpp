@@ -10,6 +10,7 @@
 #include "glowsaver/host/Random_Unit.h"
 #include "glowsaver/scene/GL_Utilities.h"
 #include "glowsaver/host/Settings_Dialog_Link.h"
+#include "platform/Build_Info.h"
 #include "platform/Gl_Driver_Preload.h"
 #include "platform/Key_Store.h"
 #include "platform/Platform_Display.h"
@@ -187,6 +188,44 @@ bool Is_Password_Mode_Word(const std::string& argument1) {
   return word == "a" || word == "A";
 }
 
+namespace {
+// F shows and hides the frame rate (the keys' own table has it too).
+constexpr uint8_t Fps_Key_Code = 70;
+}  // namespace
+
+std::string Usage_Text() {
+  return "Usage: glowsaver [MODE [WINDOW]] [SWITCH...]\n"
+         "A screensaver: a plasma tunnel with star bursts, particles, a blob, a sprite cloud, UFOs and music.\n"
+         "\n"
+         "Modes:\n"
+         "  (none), /s, -s     full screen; Esc, Alt+F4 (or the mouse, when enabled) ends it\n"
+         "  /p WINDOW          preview inside the X11 window WINDOW (decimal)\n"
+         "  /c                 the settings\n"
+         "  /a                 the password mode (nothing to do here: ends at once)\n"
+         "  f                  first launch: the settings, then add glowsaver to ~/.xscreensaver\n"
+         "\n"
+         "XScreenSaver:\n"
+         "  -root, --root      draw into the window named by $XSCREENSAVER_WINDOW\n"
+         "  --window-id ID     draw into the window ID (decimal, or hexadecimal after 0x)\n"
+         "  --fps, -fps        show the frame rate from the start (the F key)\n"
+         "\n"
+         "Deterministic runs:\n"
+         "  --seed N           a fixed seed and a virtual clock\n"
+         "  --frame-ms F       virtual milliseconds per frame (default 16)\n"
+         "  --frames N         end after N frames\n"
+         "  --save-frames L    save the frames of the list L (1,50,100) as PNG files\n"
+         "  --save-dir DIR     ... into DIR\n"
+         "  --offscreen        draw without a window (no X server needed)\n"
+         "  --size WxH         the offscreen size (default 640x480)\n"
+         "  --print-frame-rate print frames, seconds and frames per second at the end\n"
+         "  --press L          press keys after frames: a list of FRAME:KEY (300:13,600:107)\n"
+         "\n"
+         "  -h, --help         print this help and exit\n"
+         "  --version          print the version and exit\n"
+         "\n"
+         "Settings live in $XDG_DATA_HOME/glowsaver/Config.navigator when the program is installed.\n";
+}
+
 bool Parse_Run_Options(const std::vector<std::string>& arguments, const char* screensaver_window,
                        Run_Options& options, std::vector<std::string>& remaining, std::string* error) {
   auto fail = [&](const std::string& why) {
@@ -214,7 +253,15 @@ bool Parse_Run_Options(const std::vector<std::string>& arguments, const char* sc
       }
       return false;
     };
-    if (a == "-root" || a == "--root") {
+    if (a == "--help" || a == "-h") {
+      options.Help = true;
+    } else if (a == "--version") {
+      options.Version = true;
+    } else if (a == "--fps" || a == "-fps") {
+      // XScreenSaver's frame-rate switch: the frame rate shows from the first
+      // frame on, as if F were pressed then.
+      options.Presses.emplace(1, Fps_Key_Code);
+    } else if (a == "-root" || a == "--root") {
       options.Root = true;
     } else if (a == "-window-id" || a == "--window-id" || a.starts_with("--window-id=")) {
       if (!take_value(a.starts_with("--") ? "--window-id" : "-window-id") ||
@@ -269,13 +316,18 @@ bool Parse_Run_Options(const std::vector<std::string>& arguments, const char* sc
         size_t comma = value.find(',', start);
         std::string pair = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         size_t colon = pair.find(':');
-        auto frame = colon == std::string::npos ? std::nullopt : Parse_Integer(pair.substr(0, colon));
-        auto key = colon == std::string::npos ? std::nullopt : Parse_Integer(pair.substr(colon + 1));
-        if (!frame || *frame <= 0 || !key || *key <= 0 || *key > 255) return fail(usage);
-        options.Presses.emplace(*frame, static_cast<uint8_t>(*key));
+        if (colon == std::string::npos) return fail(usage);
+        const int64_t frame = Parse_Integer(pair.substr(0, colon)).value_or(0);
+        const int64_t key = Parse_Integer(pair.substr(colon + 1)).value_or(0);
+        if (frame <= 0 || key <= 0 || key > 255) return fail(usage);
+        options.Presses.emplace(frame, static_cast<uint8_t>(key));
         if (comma == std::string::npos) break;
         start = comma + 1;
       }
+    } else if (a.starts_with("--")) {
+      // One short line, whatever the switch holds.
+      const std::string shown = a.size() > 40 ? a.substr(0, 40) + "..." : a;
+      return fail("unknown switch " + shown + " (glowsaver --help lists what it takes)");
     } else {
       remaining.push_back(a);
     }
@@ -296,8 +348,17 @@ namespace {
 
 void Set_Folders() {
   auto& s = All;
-  std::string program = Executable_Folder();
-  Folder_Set f = Derive_Folders(Read_Install_Path(), program, Folder_Is_Writable(program), User_Data_Folder());
+  // A program whose data lies beside it (the build's install tree, or a
+  // folder the user copied) keeps its settings there when it may write there.
+  // An installed one (data in share/glowsaver/, shared by every user) keeps
+  // them in the user's own folder, even when run by someone who could write
+  // to the shared one, and offers the shared data there.
+  const std::string program = Executable_Folder();
+  const std::string installed = File_Exists(program + "Plugins") ? "" : Installed_Data_Folder("glowsaver");
+  Folder_Set f = installed.empty()
+                     ? Derive_Folders(Read_Install_Path(), program, Folder_Is_Writable(program), User_Data_Folder())
+                     : Derive_Folders(Read_Install_Path(), installed, false, User_Data_Folder());
+  if (!installed.empty()) f.Installed_Data = installed;
   s.Install_Folder = f.Install;
   s.Info_Folder = f.Info;
   s.Plugins_Folder = f.Plugins;
@@ -341,6 +402,16 @@ int Glowsaver_Main(int argc, char** argv) {
   std::vector<std::string> remaining;
   std::string error;
   bool options_ok = Parse_Run_Options(arguments, std::getenv("XSCREENSAVER_WINDOW"), Host.Options, remaining, &error);
+  // Asked what it takes or which it is, the program says so and ends: no
+  // display, no folders, nothing written.
+  if (Host.Options.Help) {
+    std::fputs(Usage_Text().c_str(), stdout);
+    return 0;
+  }
+  if (Host.Options.Version) {
+    std::printf("glowsaver %s\n", Program_Version());
+    return 0;
+  }
 
   // 1. The application object with its title. Without a display only the
   // offscreen runs can go on (on headless GL) and the password mode, which

@@ -67,6 +67,9 @@ bool Is_Password_Mode_Word(const std::string& argument1);
 // "$" or "0x", with an optional sign.
 std::optional<int64_t> Parse_Integer(const std::string& text);
 
+// What --help prints: the modes and switches, one a line.
+std::string Usage_Text();
+
 // Reads the switches of Run_Options from argv (without argv[0]) and returns
 // the remaining arguments in order. `screensaver_window` is the value of
 // XSCREENSAVER_WINDOW (null when unset). False (with *error) on a bad switch.

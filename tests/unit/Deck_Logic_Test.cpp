@@ -66,6 +66,14 @@ TEST(Deck_Startup, Command_Line_Table) {
       {{"pp"}, Deck_Mode::Preview, 0, false},
       {{"px"}, Deck_Mode::Manager, 0, false},
       {{}, Deck_Mode::Manager, 0, false},
+      // The conventions of every program: help and version win over the rest.
+      {{"--help"}, Deck_Mode::Help, 0, false},
+      {{"-h"}, Deck_Mode::Help, 0, false},
+      {{"/p", "1234", "--help"}, Deck_Mode::Help, 0, false},
+      {{"--version"}, Deck_Mode::Version, 0, false},
+      {{"--bogus", "--help"}, Deck_Mode::Help, 0, false},
+      {{"--bogus"}, Deck_Mode::Refused, 0, false},
+      {{"/p", "--1234"}, Deck_Mode::Refused, 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Args.empty() ? std::string("no argument") : c.Args[0]);
@@ -73,6 +81,7 @@ TEST(Deck_Startup, Command_Line_Table) {
     EXPECT_EQ(line.Mode, c.Mode);
     EXPECT_EQ(line.Host_Window, c.Host);
     EXPECT_EQ(line.Host_Given, c.Host_Given);
+    EXPECT_EQ(line.Refused_Switch.empty(), c.Mode != Deck_Mode::Refused);
   }
 }
 

@@ -127,6 +127,46 @@ TEST(Run_Options_Parser, Bad_Values_Are_Refused) {
   }
 }
 
+TEST(Run_Options_Parser, Help_Version_Frame_Rate_And_Unknown_Switches) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    bool Ok;
+    bool Help;
+    bool Version;
+    bool Fps;
+    std::vector<std::string> Rest;
+  } cases[] = {
+      {"--help", {"--help"}, true, true, false, false, {}},
+      {"-h", {"-h"}, true, true, false, false, {}},
+      {"--version", {"--version"}, true, false, true, false, {}},
+      {"XScreenSaver's -fps with -root", {"-root", "-fps"}, true, false, false, true, {}},
+      {"--fps", {"--fps"}, true, false, false, true, {}},
+      {"the mode words stay", {"-s", "/p", "77"}, true, false, false, false, {"-s", "/p", "77"}},
+      {"an unknown switch", {"--bogus-option"}, false, false, false, false, {}},
+      {"an unknown switch after a mode", {"/s", "--fullscreen"}, false, false, false, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Run_Options o;
+    std::vector<std::string> rest;
+    std::string error;
+    ASSERT_EQ(Parse_Run_Options(c.Arguments, "0x10", o, rest, &error), c.Ok) << error;
+    if (!c.Ok) {
+      EXPECT_NE(error.find(c.Arguments.back()), std::string::npos) << "the message names the switch: " << error;
+      continue;
+    }
+    EXPECT_EQ(o.Help, c.Help);
+    EXPECT_EQ(o.Version, c.Version);
+    // The frame rate shows from the first frame: F pressed after it.
+    using Presses = std::multimap<int64_t, uint8_t>;
+    const Presses expected = c.Fps ? Presses{{1, 70}} : Presses{};
+    EXPECT_EQ(o.Presses, expected);
+    EXPECT_EQ(rest, c.Rest);
+  }
+  EXPECT_NE(Usage_Text().find("--window-id"), std::string::npos);
+}
+
 TEST(Folders, Install_Folder_And_Its_Sub_Folders) {
   struct Case {
     const char* Name;
