@@ -103,7 +103,7 @@ Icon_Colours Colours_Of_The_Manager() {
 
 // Steel lit from above: light at the top edge of `box`, the plain steel at
 // its bottom; with fine detail, brushed along its rows.
-Rgb Steel_At(const Icon_Layout& l, const Icon_Colours& c, const Box& box, float x, float y) {
+Rgb Steel_At(const Icon_Layout& l, const Icon_Colours& c, const Box& box, float y) {
   const float t = Proc::Saturate((y - box.T) / std::max(1.0f, box.B - box.T));
   Rgb steel = Proc::Mix(c.Steel + c.Sky * 0.95f, c.Steel * 0.9f, t);
   if (l.Fine) {
@@ -112,7 +112,6 @@ Rgb Steel_At(const Icon_Layout& l, const Icon_Colours& c, const Box& box, float 
     const float stroke = static_cast<float>(Proc::Hash(row * 2654435761u + 0x51ee0u) & 255u) / 255.0f - 0.5f;
     steel = steel * (1.0f + 0.12f * stroke);
   }
-  (void)x;
   return steel;
 }
 
@@ -176,7 +175,7 @@ bool Sample(const Icon_Layout& l, const Icon_Colours& c, float x, float y, Rgb& 
     } else if (l.Led_Radius > 0.0f && std::hypot(x - l.Led_X, y - l.Led_Y) < l.Led_Radius) {
       out = c.Core;
     } else {
-      out = Steel_At(l, c, l.Bezel, x, y);
+      out = Steel_At(l, c, l.Bezel, y);
     }
     return true;
   }
@@ -185,7 +184,7 @@ bool Sample(const Icon_Layout& l, const Icon_Colours& c, float x, float y, Rgb& 
     if (d < 0.0f) {
       // A part too thin for an outline and a fill is all steel.
       const bool outlined = std::min(part->R - part->L, part->B - part->T) >= 2.0f * l.Outline + 1.0f;
-      out = outlined && d > -l.Outline ? Outline_Colour : Steel_At(l, c, *part, x, y);
+      out = outlined && d > -l.Outline ? Outline_Colour : Steel_At(l, c, *part, y);
       return true;
     }
   }
