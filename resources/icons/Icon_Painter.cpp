@@ -197,12 +197,11 @@ uint8_t To_Byte(float v) {
   return static_cast<uint8_t>(std::lround(255.0f * Proc::Saturate(v)));
 }
 
-}  // namespace
-
-Icon_Picture Icon_Paint_Saverdeck(int size) {
-  size = std::clamp(size, 8, 1024);
-  const Icon_Layout l = Layout_For(size);
-  const Icon_Colours c = Colours_Of_The_Manager();
+// Paints `size` x `size` pixels, each the mean of Icon_Samples x Icon_Samples
+// samples of `sample(x, y, colour)` (x, y in pixels from the top left; false:
+// nothing there). A pixel's alpha is the share of its samples covered.
+template <typename Sample_At>
+Icon_Picture Icon_Supersample(int size, const Sample_At& sample) {
   Icon_Picture icon;
   icon.Size = size;
   icon.Rgba.assign(static_cast<size_t>(size) * static_cast<size_t>(size) * 4u, 0);
@@ -216,7 +215,7 @@ Icon_Picture Icon_Paint_Saverdeck(int size) {
           Rgb colour;
           const float x = static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) * step;
           const float y = static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) * step;
-          if (Sample(l, c, x, y, colour)) {
+          if (sample(x, y, colour)) {
             sum = sum + colour;
             ++covered;
           }
@@ -233,4 +232,146 @@ Icon_Picture Icon_Paint_Saverdeck(int size) {
     }
   }
   return icon;
+}
+
+}  // namespace
+
+Icon_Picture Icon_Paint_Saverdeck(int size) {
+  size = std::clamp(size, 8, 1024);
+  const Icon_Layout l = Layout_For(size);
+  const Icon_Colours c = Colours_Of_The_Manager();
+  return Icon_Supersample(size, [&](float x, float y, Rgb& out) { return Sample(l, c, x, y, out); });
+}
+
+// ---- The screensaver's icon: the mouth of the plasma tunnel -----------------
+
+namespace {
+
+// Distance into the tunnel at which the next ring stands: ring k is seen at
+// the tunnel's radius / (1 + Mouth_Ring_Step * k), as rings evenly spaced
+// along a tunnel are seen in perspective.
+constexpr float Mouth_Ring_Step = 0.4f;
+// Radius of the core's glow, the tunnel's radius being 1: no ring inside it.
+constexpr float Mouth_Core = 0.24f;
+// Most rings any size shows.
+constexpr int Mouth_Most_Rings = 8;
+
+// The show's plasma colours: the tunnel's deep blue and violet, the
+// yellow-white glow of its far end; a near-black violet outline that sets the
+// round mouth off light and dark panels alike.
+constexpr Rgb Mouth_Outline = {0.05f, 0.02f, 0.10f};
+constexpr Rgb Mouth_Deep = {0.02f, 0.03f, 0.22f};
+constexpr Rgb Mouth_Blue = {0.10f, 0.22f, 0.85f};
+constexpr Rgb Mouth_Violet = {0.52f, 0.16f, 0.92f};
+constexpr Rgb Mouth_Lilac = {0.80f, 0.55f, 1.00f};
+constexpr Rgb Mouth_Glow = {1.00f, 0.86f, 0.42f};
+
+// The mouth's geometry at one size, in pixels from the icon's centre. The
+// size is even at every hicolor size, so the centre is a pixel corner and a
+// whole-pixel radius puts an edge on a pixel edge along both axes.
+struct Mouth_Layout {
+  float Centre = 0;      // the centre's x and y
+  float Outer = 0;       // outer radius of the outline: the icon's edge
+  float Outline = 1;     // width of the dark outline
+  float Tunnel = 0;      // inner radius of the rim: the tunnel's radius
+  float Ring_Width = 1;  // width of a ring
+  // Each ring's outer radius, whole pixels, outermost first; Ring_Count of them.
+  float Rings[Mouth_Most_Rings] = {};
+  int Ring_Count = 0;
+  // The details that need room: the rim's shading, the plasma on the walls.
+  bool Fine = false;
+};
+
+Mouth_Layout Mouth_Layout_For(int size) {
+  const float n = static_cast<float>(size);
+  Mouth_Layout l;
+  l.Centre = 0.5f * n;
+  l.Outer = std::floor(0.5f * n) - std::floor(n / 32.0f);
+  l.Outline = std::max(1.0f, Round(n / 40.0f));
+  const float rim = std::max(1.0f, Round(n * 0.07f));
+  l.Tunnel = l.Outer - l.Outline - rim;
+  l.Ring_Width = std::max(1.0f, Round(n / 64.0f));
+  l.Fine = size >= 48;
+  // Rings from the mouth inwards while a pixel of wall (more at the larger
+  // sizes) stays between two of them and a ring stays outside the core.
+  const float gap = std::max(1.0f, Round(n / 48.0f));
+  float previous = l.Tunnel;
+  for (int k = 1; k <= Mouth_Most_Rings && l.Ring_Count < Mouth_Most_Rings; ++k) {
+    const float r = Round(l.Tunnel / (1.0f + Mouth_Ring_Step * static_cast<float>(k)));
+    if (r - l.Ring_Width < Mouth_Core * l.Tunnel + 1.0f) break;
+    if (previous - r < l.Ring_Width + gap) continue;
+    l.Rings[l.Ring_Count++] = r;
+    previous = r - l.Ring_Width;
+  }
+  return l;
+}
+
+// The tunnel at radius `r` (pixels) and angle `angle`: walls of plasma,
+// deep blue at the mouth and violet farther in, the rings, the core's glow.
+Rgb Mouth_Tunnel_At(const Mouth_Layout& l, float r, float angle) {
+  const float u = r / l.Tunnel;                 // 1 at the mouth, 0 at the centre
+  const float near = Proc::Saturate(1.0f - u);  // 0 at the mouth, 1 at the centre
+  Rgb colour = Proc::Mix(Mouth_Deep, Mouth_Blue * 0.8f, Proc::Smoothstep(0.0f, 0.8f, near));
+  colour = Proc::Mix(colour, Mouth_Violet, 0.45f * Proc::Smoothstep(0.35f, 0.75f, near));
+  if (l.Fine) {
+    // Plasma on the walls, mapped round the tunnel (one turn across) and
+    // along it (its depth in perspective), twisting as it recedes: its
+    // clouds go from the deep blue through blue to violet and lilac.
+    const float depth = 1.0f / std::max(u, 0.05f) - 1.0f;
+    const float turns = angle / Proc::Tau + 0.5f;
+    const float cloud =
+        Proc::Saturate(0.5f + 0.9f * Proc::Fbm_Periodic(turns + 0.12f * depth, 0.18f * depth, 5, 0x6a0u, 3));
+    Rgb plasma = Proc::Mix(Mouth_Deep, Mouth_Blue, Proc::Smoothstep(0.1f, 0.5f, cloud));
+    plasma = Proc::Mix(plasma, Mouth_Violet, Proc::Smoothstep(0.45f, 0.75f, cloud));
+    plasma = Proc::Mix(plasma, Mouth_Lilac, Proc::Smoothstep(0.8f, 1.0f, cloud));
+    colour = Proc::Mix(colour, plasma * (0.6f + 0.6f * near), 0.8f);
+  }
+  for (int k = 0; k < l.Ring_Count; ++k) {
+    if (r <= l.Rings[k] && r > l.Rings[k] - l.Ring_Width) {
+      // Lilac at the mouth, the glow's colour deep in.
+      colour = Proc::Mix(Mouth_Lilac, Mouth_Glow, Proc::Smoothstep(0.3f, 0.8f, near));
+      break;
+    }
+  }
+  // The core's glow, white at its heart.
+  const float glow = std::exp(-(u * u) / (Mouth_Core * Mouth_Core));
+  const float heart = std::exp(-(u * u) / 0.005f);
+  colour = colour * (1.0f - 0.85f * glow) + Mouth_Glow * (1.3f * glow) + Rgb{1, 1, 1} * (0.8f * heart);
+  return colour;
+}
+
+// The rim round the mouth: violet; with room, a tube lit from the upper left,
+// brightest on its inner edge where the glow catches it.
+Rgb Mouth_Rim_At(const Mouth_Layout& l, float r, float dx, float dy) {
+  if (!l.Fine) return Mouth_Violet * 1.1f;
+  const float rim_outer = l.Outer - l.Outline;
+  const float t = Proc::Saturate((rim_outer - r) / (rim_outer - l.Tunnel));  // 0 outside, 1 inside
+  // The tube's surface normal across it: outwards at its outer edge, towards
+  // the viewer on its crest, inwards at its inner edge.
+  const float across = Proc::Pi * t;
+  const float radial = std::cos(across), facing = std::sin(across);
+  const float nx = radial * dx / r, ny = radial * dy / r;
+  const float lit = Proc::Saturate(0.55f * facing - 0.45f * nx - 0.55f * ny);
+  return Mouth_Violet * (0.55f + 0.75f * lit) + Mouth_Glow * (0.35f * t * t * t);
+}
+
+bool Mouth_Sample(const Mouth_Layout& l, float x, float y, Rgb& out) {
+  const float dx = x - l.Centre, dy = y - l.Centre;
+  const float r = std::sqrt(dx * dx + dy * dy);
+  if (r >= l.Outer) return false;
+  if (r >= l.Outer - l.Outline)
+    out = Mouth_Outline;
+  else if (r >= l.Tunnel)
+    out = Mouth_Rim_At(l, std::max(r, 1e-3f), dx, dy);
+  else
+    out = Mouth_Tunnel_At(l, r, std::atan2(dy, dx));
+  return true;
+}
+
+}  // namespace
+
+Icon_Picture Icon_Paint_Glowsaver(int size) {
+  size = std::clamp(size, 8, 1024);
+  const Mouth_Layout l = Mouth_Layout_For(size);
+  return Icon_Supersample(size, [&](float x, float y, Rgb& out) { return Mouth_Sample(l, x, y, out); });
 }

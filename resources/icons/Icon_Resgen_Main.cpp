@@ -1,9 +1,9 @@
-// saverdeck_icongen: the manager's icon generator. Run by the build as
+// saverdeck_icongen: the programs' icon generator. Run by the build as
 //   saverdeck_icongen FOLDER SIZE...
-// it paints the icon at each SIZE (pixels a side) and writes it as
-// FOLDER/<SIZE>x<SIZE>/apps/saverdeck.png, the layout of the desktop's
-// hicolor icon theme. Every file is written to a temporary name and renamed
-// when complete; on any failure it prints the reason and exits with status 1.
+// it paints both icons at each SIZE (pixels a side) and writes them as
+// FOLDER/<SIZE>x<SIZE>/apps/saverdeck.png and .../glowsaver.png, the layout
+// of the desktop's hicolor icon theme. Every file is written to a temporary
+// name and renamed when complete; on any failure it prints the reason and exits with status 1.
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -42,6 +42,13 @@ bool Icon_Write_Whole(const std::filesystem::path& path, const std::vector<uint8
   return true;
 }
 
+// Each program's icon: its name in the icon theme and its painter.
+struct Icon_Program {
+  const char* Name;
+  Icon_Picture (*Paint)(int size);
+};
+constexpr Icon_Program Icon_Programs[] = {{"saverdeck", Icon_Paint_Saverdeck}, {"glowsaver", Icon_Paint_Glowsaver}};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,12 +69,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "saverdeck_icongen: \"%s\" is not an icon size (8 .. 1024)\n", text.c_str());
       return 1;
     }
-    const std::vector<uint8_t> png = Icon_Png(Icon_Paint_Saverdeck(size));
     const std::string name = std::to_string(size) + "x" + std::to_string(size);
-    std::string error = png.empty() ? "cannot compress the " + name + " icon" : std::string();
-    if (!error.empty() || !Icon_Write_Whole(folder / name / "apps" / "saverdeck.png", png, &error)) {
-      std::fprintf(stderr, "saverdeck_icongen: %s\n", error.c_str());
-      return 1;
+    for (const Icon_Program& program : Icon_Programs) {
+      const std::vector<uint8_t> png = Icon_Png(program.Paint(size));
+      const std::string file = std::string(program.Name) + ".png";
+      std::string error = png.empty() ? "cannot compress the " + name + " " + file : std::string();
+      if (!error.empty() || !Icon_Write_Whole(folder / name / "apps" / file, png, &error)) {
+        std::fprintf(stderr, "saverdeck_icongen: %s\n", error.c_str());
+        return 1;
+      }
     }
   }
   return 0;
