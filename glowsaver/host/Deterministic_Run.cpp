@@ -2,6 +2,7 @@
 
 #include "glowsaver/host/Host_State.h"
 #include "glowsaver/host/Keys_Unit.h"
+#include "glowsaver/scene/TexturesUnit.h"
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Files.h"
@@ -80,6 +81,10 @@ void Deterministic_After_Frame() {
     std::printf("first-frame monotonic-ns %lld\n", Monotonic_Ns());
     std::fflush(stdout);
   }
+  // A deterministic run holds every texture from its first frame on, instead
+  // of uploading each when the show first draws it: its memory over time
+  // then shows only what the show's loops do (the frames are the same).
+  if (Host.Frames_Drawn == 1 && Host.Options.Deterministic) Finish_Texture_Uploads();
   const auto [first, last] = Host.Options.Presses.equal_range(Host.Frames_Drawn);
   for (auto press = first; press != last; ++press) Process_Keys_Once(press->second);
   if (Host.Options.Deterministic) Clock_Advance_Us(static_cast<uint64_t>(std::llround(Host.Options.Frame_Ms * 1000.0)));

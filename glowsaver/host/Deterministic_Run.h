@@ -16,7 +16,8 @@ void Deterministic_Start();
 // Saves the frame in the back buffer of `window` when its number is chosen.
 void Deterministic_Before_Swap(Window_Handle window);
 // Counts the frame, presses the keys chosen for it, moves the virtual clock
-// by the frame time, and ends the run after the frame limit.
+// by the frame time, and ends the run after the frame limit. After the first
+// frame of a deterministic run every texture still waiting is uploaded.
 void Deterministic_After_Frame();
 // Prints the frame-rate report when asked for ("frames N seconds S fps F
 // peak-memory-kb M"); the first frame also prints "first-frame monotonic-ns T"
