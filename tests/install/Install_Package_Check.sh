@@ -19,17 +19,19 @@ fail() {
   exit 1
 }
 
+unpacked=$(mktemp -d) || fail "no temporary folder"
+trap 'rm -rf "$unpacked"' EXIT
+# The package is the one this build makes now, wherever CPack puts it in the build folder.
+touch "$unpacked/before"
 "$cmake" --build "$build" --target package || fail "cmake --build $build --target package failed"
-deb=$build/glowsaver_${version}_amd64.deb
-[ -f "$deb" ] || fail "no $deb after the package target"
+deb=$(find "$build" -maxdepth 2 -name "glowsaver_${version}_amd64.deb" -newer "$unpacked/before")
+[ -n "$deb" ] || fail "no glowsaver_${version}_amd64.deb in $build or a folder of it after the package target"
 
 list=$(dpkg-deb -c "$deb") || fail "dpkg-deb -c cannot read $deb"
 outside=$(printf '%s\n' "$list" | awk '{ print $6 }' | grep -v -e '^\./$' -e '^\./usr/')
 [ -z "$outside" ] || fail "files outside /usr: $outside"
-unpacked=$(mktemp -d) || fail "no temporary folder"
-trap 'rm -rf "$unpacked"' EXIT
-dpkg-deb -x "$deb" "$unpacked" || fail "dpkg-deb -x cannot unpack $deb"
-sh "$files_check" "$unpacked/usr" || fail "the files of $deb are not the installed layout"
+dpkg-deb -x "$deb" "$unpacked/root" || fail "dpkg-deb -x cannot unpack $deb"
+sh "$files_check" "$unpacked/root/usr" || fail "the files of $deb are not the installed layout"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = glowsaver ] || fail "Package: $(field Package), not glowsaver"
