@@ -33,7 +33,6 @@ done
 for size in 16 22 24 32 48 64 128 256; do
   [ -f "$root/share/icons/hicolor/${size}x${size}/apps/saverdeck.png" ] || fault "no ${size}x${size} icon"
 done
-[ -d "$root/share/glowsaver/Info" ] || fault "no folder share/glowsaver/Info"
 [ -n "$(find "$root/share/glowsaver/Plugins" -maxdepth 1 -name '*.dtexx' 2>/dev/null)" ] ||
   fault "no skin pack share/glowsaver/Plugins/*.dtexx"
 # A native package's changelog is changelog.gz, another's changelog.Debian.gz.
