@@ -33,7 +33,7 @@ using namespace install_test;
 // (software GL on two cores: the hack's first frames take seconds).
 constexpr int Daemon_Ready_Ms = 20000;
 constexpr int Hack_Started_Ms = 20000;
-constexpr int Tunnel_Ms = 30000;
+constexpr int Frames_Ms = 30000;
 constexpr int Command_Ms = 10000;
 
 std::string Read_Text(const fs::path& path) {
@@ -118,7 +118,7 @@ TEST_F(Installed_Hack, Daemon_Runs_The_Installed_Hack_Which_Draws_The_Show) {
   EXPECT_EQ(Command_Line(hacks[0]), (std::vector<std::string>{hack, "--root"}));
 
   Show_Watch screen(Server.X(), DefaultRootWindow(Server.X()));
-  EXPECT_TRUE(Wait_Until([&] { return screen.Look(); }, Tunnel_Ms))
+  EXPECT_TRUE(Wait_Until([&] { return screen.Look(); }, Frames_Ms))
       << "the screen never showed the show's frames" << Keep_Shot(screen.Last(), "xscreensaver") << Daemon_Log();
 
   EXPECT_TRUE(Command({"-exit"})) << Daemon_Log();
