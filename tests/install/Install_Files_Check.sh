@@ -5,7 +5,7 @@
 # the Debian package) against the layout of an installed system: the two
 # programs in bin/, the saver's data under share/glowsaver/, the manager's
 # under share/saverdeck/, XScreenSaver's hack (a link to the program) and its
-# description file, the manager's desktop entry and icons, the man pages and
+# description file, both programs' desktop entries and icons, the man pages and
 # the documents. Nothing may be there that only the build's tree holds: the
 # demonstration catalogue and server (Manager/demo-*), a settings file a run
 # left (Config.navigator), the programs or the manager's data beside the
@@ -26,12 +26,14 @@ for file in \
   "share/glowsaver/Plugins/Song theme1.dmt" "share/glowsaver/Plugins/Song theme2.dmt" \
   "share/glowsaver/Plugins/Song theme3.dmt" "share/glowsaver/Plugins/Song theme4.dmt" \
   share/saverdeck/saverdeck.res share/saverdeck/stub/clock.swf share/saverdeck/stub/nightish.swf \
-  share/xscreensaver/config/glowsaver.xml share/applications/saverdeck.desktop \
+  share/xscreensaver/config/glowsaver.xml share/applications/saverdeck.desktop share/applications/glowsaver.desktop \
   share/man/man6/glowsaver.6.gz share/man/man1/saverdeck.1.gz share/doc/glowsaver/copyright; do
   [ -s "$root/$file" ] || fault "no file $file"
 done
 for size in 16 22 24 32 48 64 128 256; do
-  [ -f "$root/share/icons/hicolor/${size}x${size}/apps/saverdeck.png" ] || fault "no ${size}x${size} icon"
+  for program in saverdeck glowsaver; do
+    [ -s "$root/share/icons/hicolor/${size}x${size}/apps/$program.png" ] || fault "no ${size}x${size} icon of $program"
+  done
 done
 [ -n "$(find "$root/share/glowsaver/Plugins" -maxdepth 1 -name '*.dtexx' 2>/dev/null)" ] ||
   fault "no skin pack share/glowsaver/Plugins/*.dtexx"
