@@ -29,10 +29,12 @@ void Put_U16(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-// Pictures larger than this are refused rather than allocated; a compressed
-// picture is held to it by both readers, as a few bytes of run-length data
-// may claim any size.
-constexpr uint64_t Max_Pixels = 64ull * 1024 * 1024;
+// Pictures larger than this (4096 x 4096) are refused rather than allocated;
+// a compressed picture is held to it by both readers, as a few hundred bytes
+// of run-length data may claim any size and cost seconds to expand. Every
+// picture the programs decode whole is far smaller (the larger custom
+// pictures are read reduced, and only run-length ones are bounded there).
+constexpr uint64_t Max_Pixels = 16ull * 1024 * 1024;
 
 // Compression kinds of the bitmap header.
 constexpr uint32_t Bmp_Rgb = 0, Bmp_Rle8 = 1, Bmp_Rle4 = 2, Bmp_Bitfields = 3, Bmp_Alpha_Bitfields = 6;

@@ -8,7 +8,8 @@
 // fields), with the oldest 12-byte header or any later one, bottom-up or
 // top-down rows. A file whose sizes do not add up, or whose run-length data
 // is cut short, is refused with a reason and never read past its end. Sides
-// are at most 65535. 32-bit files give 32-bit pictures, all others 24-bit
+// are at most 65535; a picture decoded whole, or run-length compressed, has
+// at most 4096 x 4096 pixels. 32-bit files give 32-bit pictures, all others 24-bit
 // ones. Writes 24-bit bottom-up files. Pure functions, any thread.
 #pragma once
 

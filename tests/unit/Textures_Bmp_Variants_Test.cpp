@@ -208,6 +208,15 @@ TEST(Bmp_Variants, Damaged_Files_Are_Refused_With_A_Reason) {
          return f;
        },
        "palette"},
+      {"a few bytes of run-length data claiming 4097 x 4096 pixels",
+       [&] {
+         std::string f = rle8;
+         const uint32_t sides[2] = {4097, 4096};
+         for (int side = 0; side < 2; ++side)
+           for (int b = 0; b < 4; ++b) f[18 + 4 * side + b] = static_cast<char>(sides[side] >> (8 * b));
+         return f;
+       },
+       "size out of range"},
       {"2 bits per pixel",
        [&] {
          std::string f = bv::Write(palette, {4, bv::Rgb, false, 40, {}});
