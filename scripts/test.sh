@@ -64,11 +64,25 @@ stage_fuzz() {
   "$top/scripts/fuzz.sh" "${GLOWSAVER_FUZZ_SECONDS:-20}"
 }
 
+# The CPU time (user + system, whole seconds) of every child this shell has
+# waited for so far, into $cpu_seconds: beside the wall time, what a stage
+# cost on a machine shared with other work. ('times' runs in this shell: in a
+# command substitution it would count the substitution's children only.)
+cpu_file=$(mktemp)
+trap 'rm -f "$cpu_file"' EXIT
+children_cpu() {
+  times >"$cpu_file"
+  cpu_seconds=$(awk 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); n += p[1] * 60 + p[2] } printf "%d", n }' \
+    "$cpu_file")
+}
+
 passed=0
 failed=0
 report=()
 for stage in $stages; do
   start=$(date +%s)
+  children_cpu
+  cpu_start=$cpu_seconds
   # A subshell of its own with errexit on (an 'if' around it would switch
   # errexit off inside), so a failed build stops its stage.
   set +e
@@ -80,7 +94,9 @@ for stage in $stages; do
   set -e
   status=passed
   if [ $rc -ne 0 ]; then status="FAILED (exit $rc)"; fi
-  report+=("$(printf 'test: stage %-6s %s in %d s' "$stage" "$status" $(($(date +%s) - start)))")
+  children_cpu
+  report+=("$(printf 'test: stage %-6s %s in %d s (CPU %d s)' "$stage" "$status" $(($(date +%s) - start)) \
+    $((cpu_seconds - cpu_start)))")
   if [ $rc -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 done
 printf '%s\n' "${report[@]}"
