@@ -30,6 +30,12 @@ packages=(
   libegl-dev libegl-mesa0
   # the fuzz targets (libFuzzer) and the sanitizer runtimes clang links
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
+  # the compiler cache the three builds of scripts/test.sh share
+  # (scripts/ccache-env.sh)
+  ccache
+  # the Debian package: its tools (dpkg-shlibdeps finds the dependencies,
+  # fakeroot builds it as root-owned files) and its checks
+  dpkg-dev fakeroot file lintian desktop-file-utils
 )
 
 missing=()

@@ -7,4 +7,4 @@ target_compile_definitions(skins_assets_test PRIVATE GLOWSAVER_RESGEN_PATH="$<TA
 gtest_discover_tests(skins_assets_test
   PROPERTIES LABELS unit
   ENVIRONMENT "GLOWSAVER_TREE=${GLOWSAVER_TREE}")
-add_dependencies(skins_assets_test glowsaver_resources)
+add_dependencies(skins_assets_test glowsaver_resources glowsaver_resgen)
