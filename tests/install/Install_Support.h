@@ -140,14 +140,16 @@ inline double Changed_Share(const Rgb_Image& a, const Rgb_Image& b) {
 }
 
 // Watches a window (or the whole screen) for the show's frames: a picture
-// of many colours, mostly lit, that changes all over between two looks, as
+// of many colours, partly lit, that changes all over between two looks, as
 // the intro's star burst and the tunnel's travel do. A black screen, a flat
 // fill, the "processing" text (white on black) and the loading picture a
 // full-screen run shows first (still but for its bar, and left on the
 // screen until the first frame covers it) are none of that. Seen on two
-// cores under llvmpipe: the frames reach 1000 colours and half the picture
-// lit within about a second of the first, and two frames of the show differ
-// in 40 to 90 % of their pixels, the loading picture in 2 %.
+// cores under llvmpipe: the frames reach 1000 colours within about a second
+// of the first, and two frames of the show differ in 40 to 90 % of their
+// pixels, the loading picture in 2 %. The intro's first seconds light only
+// a quarter of the picture (a blue glow on black), and on a busy machine
+// the intro lasts many seconds: a tenth lit is enough.
 class Show_Watch {
  public:
   Show_Watch(Display* display, Window window) : Display_(display), Window_(window) {}
@@ -162,7 +164,7 @@ class Show_Watch {
 
  private:
   static constexpr size_t Least_Colours = 1000;
-  static constexpr double Least_Lit = 0.5;
+  static constexpr double Least_Lit = 0.1;
   static constexpr double Least_Changed = 0.3;
   // Lit: a channel above 8.
   static bool Like_A_Frame(const Rgb_Image& shot) {
