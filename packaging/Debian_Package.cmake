@@ -21,7 +21,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # output, opened by the first song), Qt's X11 platform plugin, Mesa's GL
 # drivers, and a font for the texts Qt sets.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, qt6-qpa-plugins, libgl1-mesa-dri, fonts-dejavu-core")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xscreensaver")
+# XScreenSaver for X11 sessions; Qt's Wayland platform plugin for the runs
+# on a Wayland compositor.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xscreensaver, qt6-wayland")
 # The first line is the synopsis; CPack indents the rest and turns the empty
 # line into the paragraph break.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "OpenGL plasma tunnel screensaver with music, and a screensaver manager
@@ -30,7 +32,8 @@ styles that blend into each other, with a star-burst intro, particle bursts,
 a wobbling blob with tentacles, a morphing sprite cloud, UFOs and a jump
 gate, sliding text overlays and hot keys, to background music with an
 equalizer, a reverb and three sound effects. Its settings window has a live
-preview. It runs full screen on its own or as an XScreenSaver hack.
+preview. It runs full screen on its own, on X11 or Wayland, or as an
+XScreenSaver hack.
 
 saverdeck is its companion: it downloads a catalogue of screensavers from a
 web server, shows their thumbnails, descriptions and screenshots, and

@@ -1,10 +1,13 @@
 // Platform_Display: windows, OpenGL contexts and the desktop services the
 // programs need, behind one interface with two back-ends.
 //
-// The Qt back-end (Make_Qt_Display) is the real one: Qt 6 windows on X11,
-// full screen or as a child inside a foreign window given by its X11 id, a
-// QOpenGLContext in each, an offscreen surface for runs without a window,
-// message boxes, the cursor, the movie control, the browser. Its windows turn
+// The Qt back-end (Make_Qt_Display) is the real one: Qt 6 windows on X11 or
+// Wayland, full screen, or as a child inside a foreign window given by its
+// X11 id (X11 only), a QOpenGLContext in each, an offscreen surface for runs
+// without a window, message boxes, the cursor, the movie control, the
+// browser. On Wayland a window draws nothing before the compositor has
+// configured it, and the desktop services that need X11 (gamma, drawing
+// text into a foreign window, capturing the screen) do nothing. Its windows turn
 // native events into window messages (Platform_Messages) with virtual-key
 // codes. The null back-end (Null_Display) has no screen: windows are handles,
 // GL calls are the stubs of Platform_GL, message boxes answer what the test
@@ -12,6 +15,7 @@
 //
 // Handles: a window with a native window takes its X11 id as handle, so a
 // handle passed on a command line names the same window in another process.
+// On Wayland, where windows have no global names, every handle is our own.
 // GUI thread only.
 #pragma once
 
@@ -132,12 +136,30 @@ void Picture_From_Gl_Pixels(const std::vector<uint8_t>& rgba, int w, int h, Pixe
 Box_Answer Show_Message_Box(const std::string& text, const std::string& caption, Box_Icon icon,
                             Box_Buttons buttons = Box_Buttons::Ok);
 
-// The Qt back-end; creates the application object. Null when there is no
-// display to connect to. When the display server refuses Qt's connection
-// after all, `on_refused` runs with Qt's reason (it may end or replace the
-// process); then the process ends with "no display" and exit code 1.
+// Which display server a run may use.
+enum class Display_Need {
+  // X11 or Wayland. QT_QPA_PLATFORM, when set, is the user's choice; else an
+  // X display that can be opened ($DISPLAY, XWayland's too), else the Wayland
+  // compositor that $WAYLAND_DISPLAY names.
+  Any,
+  // X11 alone, whatever QT_QPA_PLATFORM says: the run draws into a window of
+  // another X client (a preview, XScreenSaver's window), which no Wayland
+  // client can reach.
+  X11,
+};
+
+// The Qt back-end; creates the application object on the display `need`
+// allows. Null when there is no such display to connect to. When the display
+// server refuses Qt's connection after all, `on_refused` runs with Qt's
+// reason (it may end or replace the process); then the process ends with
+// "no display" and exit code 1.
 std::unique_ptr<Display_Backend> Make_Qt_Display(int& argc, char** argv, const std::string& application_title,
-                                                 std::function<void(const std::string&)> on_refused = {});
+                                                 std::function<void(const std::string&)> on_refused = {},
+                                                 Display_Need need = Display_Need::Any);
+
+// True when $WAYLAND_DISPLAY names a compositor's socket (a path, or a name
+// in $XDG_RUNTIME_DIR) that accepts a connection.
+bool Wayland_Display_Reachable();
 
 // The headless back-end for runs that draw only offscreen and have no
 // display: a desktop-GL context on Mesa's surfaceless EGL platform, offscreen

@@ -1,6 +1,7 @@
-// The Qt back-end of Platform_Display: Qt 6 windows on X11 with an OpenGL
-// context each, a watcher for foreign parent windows, and the desktop
-// services (message boxes, cursor, browser, movie control, text drawing).
+// The Qt back-end of Platform_Display: Qt 6 windows on X11 or Wayland with an
+// OpenGL context each, a watcher for foreign parent windows (X11), and the
+// desktop services (message boxes, cursor, browser, movie control, text
+// drawing).
 #include "platform/Platform_Display.h"
 #include "platform/Movie_Widget.h"
 #include "platform/Platform_Keys.h"
@@ -20,15 +21,20 @@
 #include <QOpenGLFunctions>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QRasterWindow>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <QWidget>
 #include <QWindow>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 // Xlib's event-name macros clash with Qt's event names.
 #undef KeyPress
 #undef KeyRelease
@@ -60,6 +66,9 @@ constexpr uint32_t Msg_Parent_Destroyed = 0x8002;
 
 // How often an open message box looks for a termination signal, in ms.
 constexpr int Box_Signal_Poll_Ms = 50;
+// How long the loop rests after a frame a Wayland window could not show
+// (not configured yet, or hidden), in ms.
+constexpr int Unexposed_Frame_Ms = 10;
 
 intptr_t Size_LParam(int w, int h) { return static_cast<intptr_t>((h & 0xFFFF) << 16 | (w & 0xFFFF)); }
 
@@ -155,6 +164,63 @@ class Movie_Window : public QRasterWindow {
   QMovie Movie_;
 };
 
+// Shows the frames of a GL child window inside a widget of ours on Wayland:
+// a native child window there is a subsurface, which the compositor shows
+// only when its parent surface has a buffer of its own, and a widget's
+// native window never gets one (the widgets draw into their top-level's
+// buffer; what changes inside a native child widget even reaches the
+// compositor at the wrong place). So the frames are drawn offscreen and
+// painted as a picture by a plain widget of the host's top-level that takes
+// the host's place: its position, mask and tooltip (the host is hidden).
+class Frame_Picture_Widget : public QWidget {
+ public:
+  explicit Frame_Picture_Widget(QWidget* host) : QWidget(host->window()) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    const QPoint at = host == host->window() ? QPoint() : host->mapTo(host->window(), QPoint());
+    move(at);
+    if (!host->mask().isEmpty()) setMask(host->mask());
+    setToolTip(host->toolTip());
+    if (host != host->window()) host->hide();
+  }
+  // The picture as the frame buffer holds it (device pixels), shown at once.
+  void Show_Frame(QImage frame) {
+    Frame_ = std::move(frame);
+    update();
+  }
+  // Draws `line` over the picture shown (a text the program writes into its
+  // preview before the first frame), the picture black until then.
+  void Draw_Line(int x, int y, const QString& line, const QFont& font, QColor colour, QColor background) {
+    const qreal ratio = devicePixelRatioF();
+    if (Frame_.isNull()) {
+      Frame_ = QImage(size() * ratio, QImage::Format_RGB32);
+      Frame_.fill(Qt::black);
+    }
+    QPainter p(&Frame_);
+    p.scale(ratio, ratio);
+    QFontMetrics metrics(font);
+    p.fillRect(QRect(x, y, metrics.horizontalAdvance(line) + 2, metrics.height()), background);
+    p.setFont(font);
+    p.setPen(colour);
+    p.drawText(QPoint(x + 1, y + metrics.ascent()), line);
+    update();
+  }
+
+ protected:
+  // A press on the picture is the child window's, as on X11 (it does not
+  // drag the window it lies in).
+  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    if (Frame_.isNull())
+      p.fillRect(rect(), Qt::black);
+    else
+      p.drawImage(rect(), Frame_);
+  }
+
+ private:
+  QImage Frame_;
+};
+
 struct Window_Entry {
   QWindow* Window = nullptr; // owned (deleted on destroy)
   bool Foreign_Parent = false;
@@ -162,6 +228,10 @@ struct Window_Entry {
   std::unique_ptr<QOffscreenSurface> Offscreen;
   std::unique_ptr<QOpenGLFramebufferObject> Frame_Buffer;
   QSize Offscreen_Size;
+  // A child window inside a widget on Wayland: its frames are drawn into
+  // Frame_Buffer (Offscreen_Size, device pixels) and shown by this widget
+  // (owned by its host widget, deleted on destroy).
+  QPointer<Frame_Picture_Widget> Picture;
 };
 
 // Watches foreign parent windows on an X connection of its own, on a thread
@@ -169,8 +239,9 @@ struct Window_Entry {
 // still noticed.
 class Parent_Watcher {
  public:
+  // Watches nothing without a display name (Wayland has no foreign windows).
   explicit Parent_Watcher(const char* display_name) {
-    X_ = XOpenDisplay(display_name);
+    if (display_name) X_ = XOpenDisplay(display_name);
     if (X_) Thread_ = std::thread([this] { Run(); });
   }
   ~Parent_Watcher() {
@@ -292,13 +363,39 @@ class Qt_Display : public Display_Backend {
   Window_Handle Create_Child_Window(Window_Handle parent, const std::string& title, int w, int h,
                                     Window_Proc proc) override {
     bool foreign = !Windows_.count(parent);
-    QWindow* parent_window = foreign ? QWindow::fromWinId(static_cast<WId>(static_cast<uint32_t>(parent)))
-                                     : Windows_[parent].Window;
+    QWindow* parent_window = !foreign ? Windows_[parent].Window : Parent_Window_Of(parent);
     if (!parent_window) return 0;
+    if (!X_ && foreign)
+      if (QWidget* host = QWidget::find(parent_window->winId())) return Create_Picture_Child(host, w, h, std::move(proc));
     auto* window = new Message_Window(parent_window);
     window->setGeometry(0, 0, w, h);
     Window_Handle handle = Adopt(window, title, foreign, std::move(proc));
     if (foreign && handle) Watcher_->Watch(static_cast<::Window>(static_cast<uint32_t>(parent)), handle);
+    return handle;
+  }
+
+  // A parent that is not a window of ours: on X11 any window by its id; on
+  // Wayland, which has no foreign windows, a native window of this process
+  // (a widget's) named by the handle its winId() gives.
+  QWindow* Parent_Window_Of(Window_Handle parent) {
+    if (X_) return QWindow::fromWinId(static_cast<WId>(static_cast<uint32_t>(parent)));
+    for (QWindow* w : QGuiApplication::allWindows())
+      if (w->handle() && static_cast<Window_Handle>(w->winId()) == parent) return w;
+    return nullptr;
+  }
+
+  // A child window of `host` (a widget of ours) on Wayland: drawn offscreen,
+  // shown as a picture; w x h in the host's logical pixels.
+  Window_Handle Create_Picture_Child(QWidget* host, int w, int h, Window_Proc proc) {
+    Window_Handle handle = Window_New_Handle();
+    Window_Entry entry;
+    entry.Picture = new Frame_Picture_Widget(host);
+    entry.Picture->resize(w, h);
+    entry.Picture->hide();
+    entry.Offscreen = std::make_unique<QOffscreenSurface>();
+    entry.Offscreen_Size = QSize(w, h) * host->devicePixelRatioF();
+    Windows_[handle] = std::move(entry);
+    Window_Set_Proc(handle, std::move(proc));
     return handle;
   }
 
@@ -313,6 +410,14 @@ class Qt_Display : public Display_Backend {
   }
 
   void Show_Window(Window_Handle handle, bool show) override {
+    if (auto it = Windows_.find(handle); it != Windows_.end() && it->second.Picture) {
+      it->second.Picture->setVisible(show);
+      if (show) it->second.Picture->raise();
+      // As a native window reports its size when it first shows.
+      const QSize s = it->second.Offscreen_Size;
+      if (show) Post_Message(handle, WM_SIZE, 0, Size_LParam(s.width(), s.height()));
+      return;
+    }
     QWindow* w = Qt_Window(handle);
     if (!w) return;
     if (!show)
@@ -334,7 +439,9 @@ class Qt_Display : public Display_Backend {
   void Force_Foreground(Window_Handle handle) override {
     if (QWindow* w = Qt_Window(handle)) {
       w->raise();
-      w->requestActivate();
+      // A Wayland client cannot take the focus: the compositor gives it to
+      // the window it has just shown.
+      if (X_) w->requestActivate();
     }
   }
 
@@ -417,10 +524,37 @@ class Qt_Display : public Display_Backend {
   void Gl_Swap_Buffers(Window_Handle handle) override {
     auto it = Windows_.find(handle);
     if (it == Windows_.end() || !it->second.Context) return;
-    if (it->second.Window)
-      it->second.Context->swapBuffers(it->second.Window);
-    else
+    QWindow* window = it->second.Window;
+    if (it->second.Picture && it->second.Frame_Buffer && it->second.Context.get() == Current_) {
+      // The frame buffer is bound: its pixels, alpha left out (the show
+      // does not keep it opaque), rows from the bottom up.
+      const QSize size = it->second.Offscreen_Size;
+      QImage frame(size, QImage::Format_RGBA8888);
+      QOpenGLFunctions* f = Current_->functions();
+      f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+      f->glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, frame.bits());
+      for (int y = 0; y < size.height(); ++y) {
+        auto* line = frame.scanLine(y);
+        for (int x = 0; x < size.width(); ++x) line[x * 4 + 3] = 0xFF;
+      }
+      frame = std::move(frame).mirrored();
+      frame.setDevicePixelRatio(it->second.Picture->devicePixelRatioF());
+      it->second.Picture->Show_Frame(std::move(frame));
+      return;
+    }
+    if (!window) {
       it->second.Context->functions()->glFlush();
+      return;
+    }
+    // A Wayland surface may show a buffer only once the compositor has
+    // configured it (a buffer before that is a protocol error that ends the
+    // connection), and one it has hidden is not drawn: the frame is dropped,
+    // and the loop waits a little instead of drawing frames no one sees.
+    if (!X_ && !window->isExposed()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(Unexposed_Frame_Ms));
+      return;
+    }
+    it->second.Context->swapBuffers(window);
   }
 
   void* Gl_Proc_Address(const char* name) override {
@@ -429,7 +563,7 @@ class Qt_Display : public Display_Backend {
   }
 
   uint32_t X11_Window_Id(Window_Handle handle) override {
-    QWindow* window = Qt_Window(handle);
+    QWindow* window = X_ ? Qt_Window(handle) : nullptr;
     return window ? static_cast<uint32_t>(window->winId()) : 0;
   }
 
@@ -502,9 +636,7 @@ class Qt_Display : public Display_Backend {
   }
 
   bool Play_Movie(Window_Handle parent, const std::vector<uint8_t>& movie, int x, int y, int w, int h) override {
-    QWindow* parent_window = Windows_.count(parent)
-                                 ? Windows_[parent].Window
-                                 : QWindow::fromWinId(static_cast<WId>(static_cast<uint32_t>(parent)));
+    QWindow* parent_window = Windows_.count(parent) ? Windows_[parent].Window : Parent_Window_Of(parent);
     if (!parent_window) return false;
     auto* player = new Movie_Window(parent_window, movie);
     player->setGeometry(x, y, w, h);
@@ -539,10 +671,15 @@ class Qt_Display : public Display_Backend {
   }
 
   void Draw_Text(Window_Handle handle, int x, int y, const std::string& text, const Text_Style& style) override {
-    if (!X_) return;
     QFont font(QString::fromStdString(style.Family));
     font.setPointSize(style.Point_Size);
     font.setBold(style.Bold);
+    if (auto it = Windows_.find(handle); it != Windows_.end() && it->second.Picture) {
+      it->second.Picture->Draw_Line(x, y, QString::fromStdString(text), font, QColor::fromRgb(style.Color_Rgb),
+                                    QColor::fromRgb(style.Background_Rgb));
+      return;
+    }
+    if (!X_) return;
     QFontMetrics metrics(font);
     QString line = QString::fromStdString(text);
     QSize size(metrics.horizontalAdvance(line) + 2, metrics.height());
@@ -598,12 +735,12 @@ class Qt_Display : public Display_Backend {
   }
 
   // Makes the native window and files it under its X11 id (or a fresh handle
-  // when the server hands out an id we still know).
+  // when the server hands out an id we still know, and always on Wayland).
   Window_Handle Adopt(Message_Window* window, const std::string& title, bool foreign_parent, Window_Proc proc) {
     window->setSurfaceType(QSurface::OpenGLSurface);
     window->setTitle(QString::fromStdString(title));
     window->create();
-    auto handle = static_cast<Window_Handle>(window->winId());
+    auto handle = X_ ? static_cast<Window_Handle>(window->winId()) : 0;
     if (handle <= 0 || Windows_.count(handle) || Window_Exists(handle)) handle = Window_New_Handle();
     window->Handle = handle;
     Window_Entry entry;
@@ -629,11 +766,12 @@ class Qt_Display : public Display_Backend {
       delete e.Window;
       e.Window = nullptr;
     }
+    delete e.Picture.data();
     e.Offscreen.reset();
   }
 
   std::unique_ptr<QApplication> App_;
-  ::Display* X_ = nullptr; // Qt's own X connection (GUI thread)
+  ::Display* X_ = nullptr; // Qt's own X connection (GUI thread); null on Wayland
   std::unique_ptr<Parent_Watcher> Watcher_;
   std::map<Window_Handle, Window_Entry> Windows_;
   std::map<QWindow*, bool> Full_Screen_;
@@ -665,20 +803,50 @@ void On_Construction_Message(QtMsgType type, const QMessageLogContext&, const QS
 
 } // namespace
 
+bool Wayland_Display_Reachable() {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  if (!name || !*name) return false;
+  // A relative name lies in the runtime folder, as the client library finds it.
+  std::string path = name;
+  if (path.front() != '/') {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return false;
+    path = std::string(runtime) + "/" + path;
+  }
+  sockaddr_un address{};
+  if (path.size() >= sizeof address.sun_path) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool reached = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return reached;
+}
+
 std::unique_ptr<Display_Backend> Make_Qt_Display(int& argc, char** argv, const std::string& application_title,
-                                                 std::function<void(const std::string&)> on_refused) {
+                                                 std::function<void(const std::string&)> on_refused,
+                                                 Display_Need need) {
   const char* display = std::getenv("DISPLAY");
   const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if ((!display || !*display) && !platform) return nullptr;
+  const bool platform_chosen = platform && *platform;
   // Qt ends the process when it cannot reach the display: ask first. The
   // probe stays connected until Qt has its own connection, so a server that
   // resets when its last client leaves (as Xvfb does) cannot reset between
   // the two.
   ::Display* probe = nullptr;
-  if (!platform) {
-    probe = XOpenDisplay(display);
+  if (need == Display_Need::X11 || !platform_chosen) probe = display && *display ? XOpenDisplay(display) : nullptr;
+  if (need == Display_Need::X11) {
     if (!probe) return nullptr;
     qputenv("QT_QPA_PLATFORM", "xcb");
+  } else if (!platform_chosen) {
+    // X11 first when both are there (XWayland): the same show, with gamma.
+    if (probe)
+      qputenv("QT_QPA_PLATFORM", "xcb");
+    else if (Wayland_Display_Reachable())
+      qputenv("QT_QPA_PLATFORM", "wayland");
+    else
+      return nullptr;
   }
   // A server that refuses Qt all the same ends the run with one clear line
   // and exit code 1 (or in `on_refused`), not with an abort.

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPolygon>
 #include <QScreen>
+#include <QWindow>
 
 #include <optional>
 #include <string_view>
@@ -51,6 +52,14 @@ QImage Keyed_Image(const Pixel_Picture& picture, uint32_t key, bool bottom_left_
 }
 
 QString Two_Digit_Name(const char* stem, int n) { return QString::asprintf("%s%02d", stem, n); }
+
+// On Wayland the compositor places windows and a client can neither move
+// its window nor shape it (a mask there limits only where the pointer
+// reaches it): the window is drawn with its parts outside the outline
+// transparent, opens at its full size where the compositor puts it (an
+// animation that moves the window cannot run), and is dragged by the
+// compositor (a move request).
+bool Placed_By_Compositor() { return QGuiApplication::platformName().startsWith("wayland"); }
 
 }  // namespace
 
@@ -134,6 +143,7 @@ bool Skinned_Window::Skin_Load(const Resource_Module& module, const Skin_Window_
   Group_End_ = QColor(QRgb(Skin_Scheme_Colours[Choices_.Group_Colour]));
 
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  if (Placed_By_Compositor()) setAttribute(Qt::WA_TranslucentBackground);
   setMouseTracking(true);
   // The window's shape: its outline, filled by the winding rule. In logical
   // pixels: the toolkit scales the region to the device's pixels.
@@ -153,14 +163,21 @@ void Skinned_Window::Skin_Open() {
     return;
   }
   Open_Pending_ = false;
-  setGeometry(Bounds_.Left, Bounds_.Top, Bounds_.Width, Bounds_.Height);
+  if (Placed_By_Compositor()) {
+    // The animation's end at once: the first idle pass ends it.
+    for (int step = 0; step < Grow_Step_Limit && !Grow_Step(Grow_, Bounds_); ++step) {
+    }
+    resize(Bounds_.Width, Bounds_.Height);
+  } else {
+    setGeometry(Bounds_.Left, Bounds_.Top, Bounds_.Width, Bounds_.Height);
+  }
   show();
   Grow_Timer_.start();
 }
 
 void Skinned_Window::Grow_Window_Idle() {
-  const bool done = Grow_Step(Grow_, Bounds_);
-  setGeometry(Bounds_.Left, Bounds_.Top, Bounds_.Width, Bounds_.Height);
+  const bool done = Placed_By_Compositor() || Grow_Step(Grow_, Bounds_);
+  if (!Placed_By_Compositor()) setGeometry(Bounds_.Left, Bounds_.Top, Bounds_.Width, Bounds_.Height);
   if (done) {
     Grow_Timer_.stop();
     update();
@@ -194,6 +211,8 @@ void Skinned_Window::Piece_Double_Clicked(Skin_Piece) {}
 
 void Skinned_Window::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  // Unshaped, the window shows only what lies inside its outline.
+  if (Placed_By_Compositor()) p.setClipRegion(mask());
   // The background: a gradient over the window above the bottom piece.
   QLinearGradient bevel(0, 0, 0, Places_.Bottom_Image.Top);
   bevel.setColorAt(0, Bevel_Start);
@@ -231,7 +250,9 @@ void Skinned_Window::mousePressEvent(QMouseEvent* event) {
     return;
   }
   if (const auto piece = Own_Piece_At(at); piece && Piece_Pressed(*piece)) return;
-  // Every passive part drags the window.
+  // Every passive part drags the window: the compositor moves it where the
+  // program cannot (Wayland), else the window follows the pointer itself.
+  if (Placed_By_Compositor() && windowHandle() && windowHandle()->startSystemMove()) return;
   Dragging_ = true;
   Drag_From_ = event->globalPosition().toPoint() - pos();
 }

@@ -22,6 +22,10 @@
 // and the end of the opening animation do. It calls Skin_Load from its
 // creation and Skin_Open to show the window.
 //
+// On Wayland, where the compositor places windows, the window is translucent
+// outside its outline instead of shaped, opens at its full size without the
+// animation, and is dragged by the compositor's move.
+//
 // Everything is in logical pixels: at a device pixel ratio of 2 the window
 // is drawn at twice its size, its mask follows the outline at that size and
 // its text is drawn at the device's resolution. GUI thread.
@@ -136,6 +140,8 @@ class Skinned_Window : public QWidget {
   bool Exit_Active_Front_ = false;  // the exit control shows its hover look
   Grow_State Grow_;
   Grow_Bounds Bounds_;
+  // More steps than any animation takes (a few hundred at most).
+  static constexpr int Grow_Step_Limit = 1000;
   QTimer Grow_Timer_;
   bool Open_Pending_ = true;  // Skin_Open has not started the animation yet
   bool Dragging_ = false;

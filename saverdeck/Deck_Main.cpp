@@ -77,9 +77,15 @@ int main(int argc, char** argv) {
                  line.Host_Text.empty() ? "" : (", not \"" + line.Host_Text + "\"").c_str());
     return 2;
   }
-  auto display = Make_Qt_Display(argc, argv, Deck_Application_Title);
+  // The preview plays inside a window of another X program: X11 alone.
+  const bool preview = line.Mode == Deck_Mode::Preview;
+  auto display = Make_Qt_Display(argc, argv, Deck_Application_Title, {},
+                                 preview ? Display_Need::X11 : Display_Need::Any);
   if (!display) {
-    std::fprintf(stderr, "saverdeck: no display to draw on\n");
+    std::fprintf(stderr, preview ? "saverdeck: no X display to draw on: the preview plays inside a window of another "
+                                   "X program (DISPLAY is not set or cannot be opened)\n"
+                                 : "saverdeck: no display to draw on (neither DISPLAY nor WAYLAND_DISPLAY names a "
+                                   "display that can be opened)\n");
     return 1;
   }
   Desktop_Use(std::move(display));

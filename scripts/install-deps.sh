@@ -26,6 +26,9 @@ packages=(
   # setpriv, which runs the daemon as an unprivileged user, is util-linux's.
   xscreensaver
   xscreensaver-gl  # atunnel, beside which bench/start_bench measures glowsaver's start-up
+  # Wayland: Qt's platform plugin for the programs, and the headless
+  # compositor (with its screenshooter) the e2e tests start of their own
+  qt6-wayland weston
   # GL contexts without an X server (EGL on Mesa)
   libegl-dev libegl-mesa0
   # the fuzz targets (libFuzzer) and the sanitizer runtimes clang links

@@ -223,7 +223,9 @@ std::string Usage_Text() {
          "  -h, --help         print this help and exit\n"
          "  --version          print the version and exit\n"
          "\n"
-         "Settings live in $XDG_DATA_HOME/glowsaver/Config.navigator when the program is installed.\n";
+         "Settings live in $XDG_DATA_HOME/glowsaver/Config.navigator when the program is installed.\n"
+         "Runs on X11 or, with WAYLAND_DISPLAY alone or QT_QPA_PLATFORM=wayland, on Wayland;\n"
+         "/p, -root and --window-id draw into an X11 window and need an X display.\n";
 }
 
 bool Parse_Run_Options(const std::vector<std::string>& arguments, const char* screensaver_window,
@@ -339,6 +341,14 @@ bool Parse_Run_Options(const std::vector<std::string>& arguments, const char* sc
   return true;
 }
 
+bool Run_Needs_X11(const Run_Options& options, const std::vector<std::string>& remaining,
+                   const char* screensaver_window) {
+  if (options.Offscreen) return false;
+  const std::string word = remaining.empty() ? "" : Mode_Word(remaining[0]);
+  return options.Root || options.Window_Id || word == "p" || word == "P" ||
+         (screensaver_window && *screensaver_window);
+}
+
 void Change_Saver_Password() {
   // The password of a screensaver belongs to the screen locker here; there is
   // no password dialog to call, so the mode ends silently.
@@ -430,7 +440,9 @@ int Glowsaver_Main(int argc, char** argv) {
     again.push_back(nullptr);
     execv("/proc/self/exe", again.data());
   };
-  if (auto qt = Make_Qt_Display(argc, argv, Application_Title, on_refused)) {
+  const bool needs_x11 = options_ok && Run_Needs_X11(Host.Options, remaining, std::getenv("XSCREENSAVER_WINDOW"));
+  if (auto qt = Make_Qt_Display(argc, argv, Application_Title, on_refused,
+                                needs_x11 ? Display_Need::X11 : Display_Need::Any)) {
     Desktop_Use(std::move(qt));
     // A run that was killed may have left the screen's gamma changed.
     Gamma_Set_Back_Left_By_Ended_Runs();
@@ -442,9 +454,15 @@ int Glowsaver_Main(int argc, char** argv) {
       Halt_Process(1);
     }
     Desktop_Use(std::move(headless));
-  } else if (options_ok && !Is_Password_Mode_Word(remaining.empty() ? "" : remaining[0])) {
-    std::fprintf(stderr, "glowsaver: no display to draw on (DISPLAY is not set or cannot be opened); "
-                         "only --offscreen runs without one\n");
+  } else if (!options_ok || Is_Password_Mode_Word(remaining.empty() ? "" : remaining[0])) {
+    // A bad command line is refused below; the password mode shows nothing.
+  } else if (needs_x11) {
+    std::fprintf(stderr, "glowsaver: no X display to draw on: a preview, -root and --window-id draw into a window "
+                         "of another X program (DISPLAY is not set or cannot be opened)\n");
+    Halt_Process(1);
+  } else {
+    std::fprintf(stderr, "glowsaver: no display to draw on (neither DISPLAY nor WAYLAND_DISPLAY names a display "
+                         "that can be opened); only --offscreen runs without one\n");
     Halt_Process(1);
   }
   if (!options_ok) Fail_Start(error);

@@ -76,6 +76,13 @@ std::string Usage_Text();
 bool Parse_Run_Options(const std::vector<std::string>& arguments, const char* screensaver_window,
                        Run_Options& options, std::vector<std::string>& remaining, std::string* error);
 
+// True when the run draws into a window of another X client and so needs X11
+// whatever display the session prefers: a preview (/p), XScreenSaver's -root
+// and --window-id, or a start by XScreenSaver (`screensaver_window`, the
+// value of XSCREENSAVER_WINDOW, set). Offscreen runs draw into no window.
+bool Run_Needs_X11(const Run_Options& options, const std::vector<std::string>& remaining,
+                   const char* screensaver_window);
+
 // The password mode. There is no password dialog here: it returns at once.
 void Change_Saver_Password();
 

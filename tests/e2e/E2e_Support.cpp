@@ -554,6 +554,91 @@ Child_Process& Xvfb_Server::Process() {
     return *Process_;
 }
 
+// ---- Weston_Server
+
+Weston_Server::Weston_Server(int width, int height) : Width_(width), Height_(height) {
+    Folder_ = std::make_unique<Temp_Folder>();
+    Runtime_ = Folder_->Path() + "/runtime";
+    std::filesystem::create_directories(Runtime_);
+    std::filesystem::permissions(Runtime_, std::filesystem::perms::owner_all);
+    Socket_ = Runtime_ + "/wayland-test";
+    const std::string config = Folder_->Path() + "/weston.ini";
+    char background[16];
+    std::snprintf(background, sizeof background, "0xff%06x", static_cast<unsigned>(Background_Rgb));
+    std::ofstream(config) << "[core]\nidle-time=0\n"
+                          << "[shell]\nbackground-color=" << background << "\npanel-position=none\nlocking=false\n"
+                          << "animation=none\nstartup-animation=none\nclose-animation=none\nfocus-animation=none\n";
+    Process_ = std::make_unique<Child_Process>(
+        "weston",
+        std::vector<std::string>{"--backend=headless-backend.so", "--use-pixman", "--socket=wayland-test",
+                                 "--width=" + std::to_string(width), "--height=" + std::to_string(height),
+                                 "--idle-time=0", "--debug", "--config=" + config},
+        std::map<std::string, std::string>{{"XDG_RUNTIME_DIR", Runtime_}, {"WAYLAND_DISPLAY", ""}, {"DISPLAY", ""}});
+    // Ready once the shell has drawn its background.
+    const bool ready = Wait_Until(
+        [&] {
+            if (!Process_->Running()) return true;
+            if (!std::filesystem::exists(Socket_)) return false;
+            Rgb_Image shot = Screenshot();
+            return shot.Width == width && shot.Fraction_Of_Color(Background_Rgb, 2) > 0.9;
+        },
+        E2e_Server_Start_Ms);
+    if (!ready || !Process_->Running()) {
+        throw std::runtime_error("e2e: weston shows no desktop within " + std::to_string(E2e_Server_Start_Ms / 1000) +
+                                 " s: " + Process_->Stderr());
+    }
+}
+
+Weston_Server::~Weston_Server() {
+    Process_->Signal(SIGTERM);
+    if (!Process_->Wait_Exit(E2e_Server_Stop_Ms)) {
+        std::fprintf(stderr, "e2e: weston did not end on SIGTERM within %d s; sending SIGKILL\n",
+                     E2e_Server_Stop_Ms / 1000);
+    }
+    // The Child_Process destructor ends the shell's clients with it (its group).
+}
+
+const std::string& Weston_Server::Socket() const {
+    return Socket_;
+}
+
+int Weston_Server::Width() const {
+    return Width_;
+}
+
+int Weston_Server::Height() const {
+    return Height_;
+}
+
+Child_Process& Weston_Server::Process() {
+    return *Process_;
+}
+
+Rgb_Image Weston_Server::Screenshot() {
+    // The screenshooter writes a PNG file into its working folder; ImageMagick
+    // turns it into raw RGB.
+    Temp_Folder shots;
+    Child_Process shooter("env", {"-C", shots.Path(), "weston-screenshooter"},
+                          {{"XDG_RUNTIME_DIR", Runtime_}, {"WAYLAND_DISPLAY", Socket_}, {"DISPLAY", ""}});
+    if (!shooter.Wait_Exit(E2e_Server_Start_Ms) || shooter.Exit_Code() != 0) return {};
+    std::string png;
+    for (const auto& entry : std::filesystem::directory_iterator(shots.Path())) {
+        if (entry.path().extension() == ".png") png = entry.path().string();
+    }
+    if (png.empty()) return {};
+    const std::string raw = shots.Path() + "/shot.rgb";
+    Child_Process convert("convert", {png, "-depth", "8", "rgb:" + raw}, {});
+    if (!convert.Wait_Exit(E2e_Server_Start_Ms) || convert.Exit_Code() != 0) return {};
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (bytes.size() != static_cast<size_t>(Width_) * Height_ * 3) return {};
+    Rgb_Image image;
+    image.Width = Width_;
+    image.Height = Height_;
+    image.Rgb = std::move(bytes);
+    return image;
+}
+
 // ------------------------------------------------------------------ Wait_Until
 
 bool Wait_Until(const std::function<bool()>& cond, int timeout_ms) {

@@ -1,6 +1,6 @@
 // E2e_Support: what the end-to-end tests need to run the real programs the
 // way a user meets them: an X server of their own (Xvfb on a free display),
-// child processes started from an argument list with captured output, test
+// a Wayland compositor of their own (headless weston), child processes started from an argument list with captured output, test
 // windows to draw into, screenshots read back as RGB, real key and mouse
 // input through the xdotool command, temporary folders, and web servers on
 // 127.0.0.1 (nginx, and a small one of the test's own that breaks its
@@ -203,6 +203,43 @@ struct Rgb_Image {
 // black. An empty picture (Width 0) when the window is gone or not viewable, so
 // a test can wait for a window to show something with Wait_Until.
 Rgb_Image Capture_Window(Display* display, Window window);
+
+// A headless Wayland compositor of the test's own: Debian's weston with its
+// headless backend and the pixman renderer, the desktop shell on a plain
+// background of Background_Rgb (no panel, no animations), its socket in a
+// runtime folder of the object's own. Started with --debug, which lets
+// weston-screenshooter take screenshots. The constructor returns once a
+// screenshot shows the background (at most 10 s) and throws
+// std::runtime_error, with weston's own output, when none comes. The
+// destructor ends weston and the clients it started.
+class Weston_Server {
+public:
+    static constexpr uint32_t Background_Rgb = 0x305070;
+
+    explicit Weston_Server(int width = 800, int height = 600);
+    ~Weston_Server();
+    Weston_Server(const Weston_Server&) = delete;
+    Weston_Server& operator=(const Weston_Server&) = delete;
+
+    // The socket's absolute path: the value for WAYLAND_DISPLAY of the
+    // programs under test (no XDG_RUNTIME_DIR needed to find it).
+    const std::string& Socket() const;
+    int Width() const;
+    int Height() const;
+    // What the compositor shows, taken by weston-screenshooter (at most
+    // 10 s); an empty picture (Width 0) when it could not take one.
+    Rgb_Image Screenshot();
+    // The compositor process (its output is weston's log).
+    Child_Process& Process();
+
+private:
+    std::unique_ptr<Temp_Folder> Folder_;
+    std::unique_ptr<Child_Process> Process_;
+    std::string Runtime_;
+    std::string Socket_;
+    int Width_ = 0;
+    int Height_ = 0;
+};
 
 // ---- Real input: the xdotool command with DISPLAY set to the server (XTEST
 // events, as from a real keyboard and mouse; they go to the focused window, or

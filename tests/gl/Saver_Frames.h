@@ -36,6 +36,7 @@ inline std::map<int, QImage> Run_Deterministic_Saver(const std::string& run, con
   Child_Process saver(Tree_Folder() + "/glowsaver", args,
                       {{"DISPLAY", display},
                        {"QT_QPA_PLATFORM", ""},
+                       {"WAYLAND_DISPLAY", ""},
                        {"LIBGL_ALWAYS_SOFTWARE", "1"},
                        {"GLOWSAVER_KEY_STORE", (root / "keys.ini").string()},
                        {"XDG_CONFIG_HOME", (root / "config").string()},

@@ -167,6 +167,35 @@ TEST(Run_Options_Parser, Help_Version_Frame_Rate_And_Unknown_Switches) {
   EXPECT_NE(Usage_Text().find("--window-id"), std::string::npos);
 }
 
+TEST(Run_Options_Parser, Runs_Into_Another_Programs_Window_Need_X11) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    const char* Variable;  // XSCREENSAVER_WINDOW
+    bool X11;
+  } cases[] = {
+      {"full screen", {}, nullptr, false},
+      {"/s", {"/s"}, nullptr, false},
+      {"the settings", {"/c"}, nullptr, false},
+      {"the first launch", {"f"}, nullptr, false},
+      {"a preview", {"/p", "77"}, nullptr, true},
+      {"a preview, upper case", {"-P", "77"}, nullptr, true},
+      {"-root", {"-root"}, "0x10", true},
+      {"--window-id", {"--window-id", "0x10"}, nullptr, true},
+      {"started by XScreenSaver", {}, "0x10", true},
+      {"an empty XSCREENSAVER_WINDOW", {}, "", false},
+      {"a preview drawn offscreen", {"--offscreen", "/p", "77"}, nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Run_Options o;
+    std::vector<std::string> rest;
+    std::string error;
+    ASSERT_TRUE(Parse_Run_Options(c.Arguments, c.Variable, o, rest, &error)) << error;
+    EXPECT_EQ(Run_Needs_X11(o, rest, c.Variable), c.X11);
+  }
+}
+
 TEST(Folders, Install_Folder_And_Its_Sub_Folders) {
   struct Case {
     const char* Name;

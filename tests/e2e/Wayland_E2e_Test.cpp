@@ -1,0 +1,285 @@
+// glowsaver and saverdeck on a Wayland compositor (a headless weston of the
+// test's own, looked at through its screenshots): the full-screen show as a
+// Wayland client, chosen by QT_QPA_PLATFORM or by a session with a Wayland
+// display alone; the runs that draw into another program's X window, which
+// stay on X11 whatever QT_QPA_PLATFORM says; the manager's and the settings
+// dialog's skinned windows, see-through outside their outline.
+//
+// Weston's headless backend has no input devices: the keys and the mouse are
+// not sent here (they reach the program through the same window events as on
+// X11, where the other e2e tests send them).
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include "Glowsaver_Fixture.h"
+#include "Saverdeck_Fixture.h"
+
+#include <csignal>
+
+namespace {
+
+// The manager's and the settings dialog's windows, in logical pixels.
+constexpr int Skin_Width = 789;
+constexpr int Skin_Height = 554;
+// The dialog's preview panel, from its window's top-left corner.
+constexpr int Panel_Left = 49, Panel_Top = 43, Panel_Width = 285, Panel_Height = 240;
+
+// The show is on the screen once it covers all of it (no background shows),
+// lights a tenth of it and has many colours.
+bool Shows_The_Show(const Rgb_Image& shot) {
+    if (shot.Width == 0 || shot.Fraction_Of_Color(Weston_Server::Background_Rgb, 2) > 0.001) return false;
+    size_t lit = 0;
+    std::vector<bool> seen(1 << 15);
+    size_t colours = 0;
+    for (size_t i = 0; i < shot.Rgb.size(); i += 3) {
+        const int r = shot.Rgb[i], g = shot.Rgb[i + 1], b = shot.Rgb[i + 2];
+        if (r + g + b > 3 * 40) ++lit;
+        const size_t key = static_cast<size_t>((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
+        if (!seen[key]) {
+            seen[key] = true;
+            ++colours;
+        }
+    }
+    return lit * 10 >= shot.Rgb.size() / 3 && colours >= 1000;
+}
+
+// The smallest rectangle around every pixel that is not the background.
+struct Box {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+Box Drawn_Box(const Rgb_Image& shot) {
+    int left = shot.Width, top = shot.Height, right = -1, bottom = -1;
+    for (int y = 0; y < shot.Height; ++y) {
+        for (int x = 0; x < shot.Width; ++x) {
+            if (shot.Pixel(x, y) == Weston_Server::Background_Rgb) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+// Share of the box's pixels where the background shows through.
+double Background_Share_In(const Rgb_Image& shot, const Box& box) {
+    size_t through = 0;
+    for (int y = box.Top; y < box.Top + box.Height; ++y) {
+        for (int x = box.Left; x < box.Left + box.Width; ++x) {
+            if (shot.Pixel(x, y) == Weston_Server::Background_Rgb) ++through;
+        }
+    }
+    return box.Width ? static_cast<double>(through) / (static_cast<double>(box.Width) * box.Height) : 0;
+}
+
+// A skinned window of full size on the compositor's screen: the box around
+// its outline, once
+// one shows within `timeout_ms` (`shot` is then the screenshot it shows in).
+std::optional<Box> Wait_Skinned_Window(Weston_Server& weston, Child_Process& program, Rgb_Image& shot,
+                                       int timeout_ms) {
+    std::optional<Box> found;
+    Wait_Until(
+        [&] {
+            shot = weston.Screenshot();
+            const Box box = Drawn_Box(shot);
+            // The outline may leave the window's last row or column out.
+            if (std::abs(box.Width - Skin_Width) <= 2 && std::abs(box.Height - Skin_Height) <= 2) found = box;
+            return found || !program.Running();
+        },
+        timeout_ms);
+    return found;
+}
+
+}  // namespace
+
+namespace glowsaver_e2e {
+namespace {
+
+class Wayland : public Glowsaver {
+protected:
+    Wayland() : Glowsaver(640, 480) {}
+
+    Weston_Server Weston{640, 480};
+
+    // What a run on the compositor is given: its socket, and whatever `more` sets.
+    std::map<std::string, std::string> Wayland_Env(std::map<std::string, std::string> more) const {
+        more.emplace("WAYLAND_DISPLAY", Weston.Socket());
+        return more;
+    }
+
+    // The ramp of the test's X server's first CRTC.
+    std::vector<unsigned short> Server_Ramp() {
+        XRRScreenResources* resources = XRRGetScreenResourcesCurrent(X, DefaultRootWindow(X));
+        std::vector<unsigned short> ramp;
+        if (resources && resources->ncrtc > 0) {
+            if (XRRCrtcGamma* gamma = XRRGetCrtcGamma(X, resources->crtcs[0])) {
+                ramp.assign(gamma->red, gamma->red + gamma->size);
+                XRRFreeGamma(gamma);
+            }
+        }
+        if (resources) XRRFreeScreenResources(resources);
+        return ramp;
+    }
+};
+
+TEST_F(Wayland, Full_Screen_Run_Shows_The_Show_On_The_Compositor_And_Ends_On_Sigterm) {
+    struct Case {
+        const char* Name;
+        std::map<std::string, std::string> Env;
+    } cases[] = {
+        // A Sway user's session: the variable set for every program, and
+        // XWayland's display there as well.
+        {"QT_QPA_PLATFORM=wayland beside an X display", {{"QT_QPA_PLATFORM", "wayland"}}},
+        // A compositor without XWayland.
+        {"WAYLAND_DISPLAY alone", {{"DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}}},
+    };
+    const std::vector<unsigned short> desktop_ramp = Server_Ramp();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Home_Override = Home.Path() + "/" + std::to_string(&c - cases);
+        fs::create_directories(Home_Override);
+        // Custom gamma, which no Wayland client can set: left alone, silently.
+        Use_Own_Install_Folder();
+        std::ofstream(Install_Folder() + "/Config.navigator", std::ios::binary)
+            << "[Adjustment_Form_Section]\r\n"
+            << "CheckBox_Default_Gamma / Cheked or Not=0\r\n"
+            << "TrackBar_Gamma / Position=50\r\n";
+        auto saver = Start({}, Wayland_Env(c.Env));
+
+        // Two looks at the show a moment apart: it covers the screen and moves.
+        Rgb_Image first;
+        ASSERT_TRUE(Wait_Until(
+            [&] {
+                first = Weston.Screenshot();
+                return Shows_The_Show(first) || !saver->Running();
+            },
+            Show_Ms) && saver->Running())
+            << "the show never covered the compositor's screen\n" << Output(*saver);
+        EXPECT_TRUE(Wait_Until(
+            [&] {
+                const Rgb_Image later = Weston.Screenshot();
+                return (Shows_The_Show(later) && Changed_Share(first, later, 8) > 0.3) || !saver->Running();
+            },
+            Progress_Ms) && saver->Running())
+            << "the picture stands still\n" << Output(*saver);
+        EXPECT_TRUE(Find_Windows_By_Name(X, Saver_Title, false).empty()) << "the run made windows on X11";
+        EXPECT_EQ(Server_Ramp(), desktop_ramp) << "the run changed the X display's gamma";
+
+        saver->Signal(SIGTERM);
+        ASSERT_TRUE(saver->Wait_Main_Thread_Exit(1000)) << "still running 1 s after SIGTERM\n" << Output(*saver);
+        ASSERT_TRUE(saver->Wait_Exit(Sigterm_Ms)) << Output(*saver);
+        EXPECT_EQ(saver->Exit_Code(), 0) << Output(*saver);
+        EXPECT_NE(Read_File(fs::path(Install_Folder()) / "Config.navigator").find("curr_Skins_Pack="),
+                  std::string::npos)
+            << "the run's end wrote no settings";
+        const std::string errors = saver->Stderr();
+        EXPECT_EQ(errors.find("gamma"), std::string::npos) << errors;
+        EXPECT_EQ(errors.find("rotocol error"), std::string::npos) << errors;
+    }
+}
+
+TEST_F(Wayland, Preview_Draws_Into_Its_X_Window_Whatever_QT_QPA_PLATFORM_Says) {
+    Window host = Create_Test_Window(X, 10, 10, 320, 240, White, "preview host");
+    auto saver = Start({"/p", std::to_string(host)}, Wayland_Env({{"QT_QPA_PLATFORM", "wayland"}}));
+    EXPECT_TRUE(Wait_Drawn(host, *saver)) << "the preview drew nothing into its window\n" << Output(*saver);
+    saver->Signal(SIGTERM);
+    ASSERT_TRUE(saver->Wait_Exit(Sigterm_Ms)) << Output(*saver);
+    EXPECT_EQ(saver->Exit_Code(), 0) << Output(*saver);
+}
+
+TEST_F(Wayland, Runs_Into_An_X_Window_End_With_One_Line_Without_An_X_Display) {
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::map<std::string, std::string> Env;
+    } cases[] = {
+        {"a preview", {"/p", "4194305"}, {}},
+        {"XScreenSaver's settings preview", {"--root", "--window-id", "0x400001"}, {}},
+        {"XScreenSaver's -root", {"-root"}, {{"XSCREENSAVER_WINDOW", "0x400001"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::map<std::string, std::string> env = c.Env;
+        env["DISPLAY"] = "";
+        env["QT_QPA_PLATFORM"] = "wayland";
+        auto saver = Start(c.Args, Wayland_Env(env));
+        ASSERT_TRUE(saver->Wait_Exit(End_Ms)) << Output(*saver);
+        EXPECT_EQ(saver->Exit_Code(), 1) << Output(*saver);
+        const std::string errors = saver->Stderr();
+        EXPECT_NE(errors.find("glowsaver: no X display to draw on"), std::string::npos) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    }
+}
+
+TEST_F(Wayland, Settings_Dialog_Is_See_Through_Outside_Its_Outline_And_Shows_Its_Preview) {
+    Weston_Server big(1024, 700);
+    auto dialog = Start({"/c"}, {{"WAYLAND_DISPLAY", big.Socket()}, {"DISPLAY", ""}});
+    Rgb_Image shot;
+    auto box = Wait_Skinned_Window(big, *dialog, shot, Show_Ms);
+    ASSERT_TRUE(box) << "no dialog of 789 x 554 on the compositor's screen\n" << Output(*dialog);
+    EXPECT_GT(Background_Share_In(shot, *box), 0.005) << "the window's corners are not see-through";
+
+    // The preview runs inside its panel: the panel's middle lights up and moves.
+    auto panel = [&](const Rgb_Image& from) {
+        Rgb_Image part;
+        part.Width = Panel_Width - 40;
+        part.Height = Panel_Height - 40;
+        for (int y = 0; y < part.Height; ++y) {
+            for (int x = 0; x < part.Width; ++x) {
+                const uint32_t rgb = from.Pixel(box->Left + Panel_Left + 20 + x, box->Top + Panel_Top + 20 + y);
+                part.Rgb.insert(part.Rgb.end(), {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)});
+            }
+        }
+        return part;
+    };
+    Rgb_Image before = panel(shot);
+    EXPECT_TRUE(Wait_Until(
+        [&] {
+            const Rgb_Image now = panel(big.Screenshot());
+            const bool moved = now.Mean_Brightness() > 10 && Changed_Share(before, now, 8) > 0.3;
+            before = now;
+            return moved || !dialog->Running();
+        },
+        Show_Ms) && dialog->Running())
+        << "the preview panel shows no moving show\n" << Output(*dialog);
+
+    dialog->Signal(SIGTERM);
+    ASSERT_TRUE(dialog->Wait_Exit(Sigterm_Ms)) << Output(*dialog);
+    EXPECT_EQ(dialog->Exit_Code(), 0) << Output(*dialog);
+}
+
+}  // namespace
+}  // namespace glowsaver_e2e
+
+namespace saverdeck_e2e {
+namespace {
+
+// Longest wait for the manager's window on the compositor, milliseconds:
+// the compositor's screenshots take a while on a busy machine.
+constexpr int Wayland_Show_Ms = 30000;
+
+class Saverdeck_On_Wayland : public Saverdeck {
+protected:
+    Weston_Server Weston{1024, 700};
+};
+
+TEST_F(Saverdeck_On_Wayland, Opens_Its_Window_See_Through_Outside_Its_Outline_And_Ends_On_Sigterm) {
+    // A compositor without XWayland.
+    Extra_Env = {{"WAYLAND_DISPLAY", Weston.Socket()}, {"DISPLAY", ""}};
+    auto deck = Start({});
+    Rgb_Image shot;
+    auto box = Wait_Skinned_Window(Weston, *deck, shot, Wayland_Show_Ms);
+    ASSERT_TRUE(box) << "no window of 789 x 554 on the compositor's screen\n" << deck->Stderr();
+    EXPECT_GT(Background_Share_In(shot, *box), 0.005) << "the window's corners are not see-through";
+    // The frame's pieces and the pages are drawn: far from one colour.
+    EXPECT_LT(Background_Share_In(shot, *box), 0.2);
+    deck->Signal(SIGTERM);
+    ASSERT_TRUE(deck->Wait_Exit(End_Ms)) << deck->Stderr();
+    EXPECT_EQ(deck->Exit_Code(), 0) << deck->Stderr();
+}
+
+}  // namespace
+}  // namespace saverdeck_e2e
