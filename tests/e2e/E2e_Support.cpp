@@ -556,7 +556,8 @@ Child_Process& Xvfb_Server::Process() {
 
 // ---- Weston_Server
 
-Weston_Server::Weston_Server(int width, int height) : Width_(width), Height_(height) {
+Weston_Server::Weston_Server(int width, int height, const std::string& nested_in_display)
+    : Width_(width), Height_(height) {
     Folder_ = std::make_unique<Temp_Folder>();
     Runtime_ = Folder_->Path() + "/runtime";
     std::filesystem::create_directories(Runtime_);
@@ -568,12 +569,15 @@ Weston_Server::Weston_Server(int width, int height) : Width_(width), Height_(hei
     std::ofstream(config) << "[core]\nidle-time=0\n"
                           << "[shell]\nbackground-color=" << background << "\npanel-position=none\nlocking=false\n"
                           << "animation=none\nstartup-animation=none\nclose-animation=none\nfocus-animation=none\n";
+    const bool nested = !nested_in_display.empty();
     Process_ = std::make_unique<Child_Process>(
         "weston",
-        std::vector<std::string>{"--backend=headless-backend.so", "--use-pixman", "--socket=wayland-test",
-                                 "--width=" + std::to_string(width), "--height=" + std::to_string(height),
-                                 "--idle-time=0", "--debug", "--config=" + config},
-        std::map<std::string, std::string>{{"XDG_RUNTIME_DIR", Runtime_}, {"WAYLAND_DISPLAY", ""}, {"DISPLAY", ""}});
+        std::vector<std::string>{nested ? "--backend=x11-backend.so" : "--backend=headless-backend.so",
+                                 "--use-pixman", "--socket=wayland-test", "--width=" + std::to_string(width),
+                                 "--height=" + std::to_string(height), "--idle-time=0", "--debug",
+                                 "--config=" + config},
+        std::map<std::string, std::string>{
+            {"XDG_RUNTIME_DIR", Runtime_}, {"WAYLAND_DISPLAY", ""}, {"DISPLAY", nested_in_display}});
     // Ready once the shell has drawn its background.
     const bool ready = Wait_Until(
         [&] {
@@ -898,6 +902,14 @@ void Move_Mouse(const Xvfb_Server& server, int x, int y) {
 
 void Click_Mouse(const Xvfb_Server& server, int button) {
     Run_Xdotool(server, {"click", std::to_string(button)});
+}
+
+void Press_Mouse(const Xvfb_Server& server, int button) {
+    Run_Xdotool(server, {"mousedown", std::to_string(button)});
+}
+
+void Release_Mouse(const Xvfb_Server& server, int button) {
+    Run_Xdotool(server, {"mouseup", std::to_string(button)});
 }
 
 void Focus_Window(const Xvfb_Server& server, Window window) {

@@ -204,19 +204,22 @@ struct Rgb_Image {
 // a test can wait for a window to show something with Wait_Until.
 Rgb_Image Capture_Window(Display* display, Window window);
 
-// A headless Wayland compositor of the test's own: Debian's weston with its
-// headless backend and the pixman renderer, the desktop shell on a plain
-// background of Background_Rgb (no panel, no animations), its socket in a
-// runtime folder of the object's own. Started with --debug, which lets
-// weston-screenshooter take screenshots. The constructor returns once a
-// screenshot shows the background (at most 10 s) and throws
-// std::runtime_error, with weston's own output, when none comes. The
-// destructor ends weston and the clients it started.
+// A Wayland compositor of the test's own: Debian's weston with its headless
+// backend and the pixman renderer, the desktop shell on a plain background
+// of Background_Rgb (no panel, no animations), its socket in a runtime
+// folder of the object's own. Given an X display, it runs in a window of
+// that display instead (its X11 backend, at the display's top-left corner):
+// what xdotool sends to that window reaches the Wayland clients as real
+// key and pointer input, which the headless backend has none of. Started
+// with --debug, which lets weston-screenshooter take screenshots. The
+// constructor returns once a screenshot shows the background (at most
+// 10 s) and throws std::runtime_error, with weston's own output, when none
+// comes. The destructor ends weston and the clients it started.
 class Weston_Server {
 public:
     static constexpr uint32_t Background_Rgb = 0x305070;
 
-    explicit Weston_Server(int width = 800, int height = 600);
+    explicit Weston_Server(int width = 800, int height = 600, const std::string& nested_in_display = "");
     ~Weston_Server();
     Weston_Server(const Weston_Server&) = delete;
     Weston_Server& operator=(const Weston_Server&) = delete;
@@ -258,6 +261,10 @@ void Send_Key_Up(const Xvfb_Server& server, const std::string& key);
 void Move_Mouse(const Xvfb_Server& server, int x, int y);
 // `xdotool click BUTTON` (1 left, 2 middle, 3 right, 4/5 wheel) where the pointer is.
 void Click_Mouse(const Xvfb_Server& server, int button);
+// `xdotool mousedown BUTTON` / `xdotool mouseup BUTTON` where the pointer is
+// (a drag: press, Move_Mouse, release).
+void Press_Mouse(const Xvfb_Server& server, int button);
+void Release_Mouse(const Xvfb_Server& server, int button);
 // `xdotool windowfocus --sync WINDOW`: returns once the window has the focus.
 void Focus_Window(const Xvfb_Server& server, Window window);
 

@@ -6,8 +6,8 @@
 // dialog's skinned windows, see-through outside their outline.
 //
 // Weston's headless backend has no input devices: the keys and the mouse are
-// not sent here (they reach the program through the same window events as on
-// X11, where the other e2e tests send them).
+// sent to a weston nested in the test's Xvfb (its X11 backend), which hands
+// xdotool's input on to its Wayland clients.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -45,22 +45,50 @@ bool Shows_The_Show(const Rgb_Image& shot) {
     return lit * 10 >= shot.Rgb.size() / 3 && colours >= 1000;
 }
 
-// The smallest rectangle around every pixel that is not the background.
+// True once the show covers the compositor's screen and moves: two looks a
+// moment apart differ in a third of their pixels (the splash before it
+// changes a few).
+bool Wait_Show_Moving(Weston_Server& weston, Child_Process& saver, int timeout_ms) {
+    Rgb_Image before;
+    return Wait_Until(
+               [&] {
+                   Rgb_Image now = weston.Screenshot();
+                   const bool moving = Shows_The_Show(before) && Shows_The_Show(now) &&
+                                       glowsaver_e2e::Changed_Share(before, now, 8) > 0.3;
+                   before = std::move(now);
+                   return moving || !saver.Running();
+               },
+               timeout_ms) &&
+           saver.Running();
+}
+
 struct Box {
     int Left = 0, Top = 0, Width = 0, Height = 0;
 };
+
+// The smallest rectangle around the rows and columns that have at least 40
+// pixels that are not the background: a window's edges are far longer, the
+// pointer a compositor in an X window draws is smaller.
 Box Drawn_Box(const Rgb_Image& shot) {
-    int left = shot.Width, top = shot.Height, right = -1, bottom = -1;
+    std::vector<int> rows(static_cast<size_t>(shot.Height)), columns(static_cast<size_t>(shot.Width));
     for (int y = 0; y < shot.Height; ++y) {
         for (int x = 0; x < shot.Width; ++x) {
             if (shot.Pixel(x, y) == Weston_Server::Background_Rgb) continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
+            ++rows[static_cast<size_t>(y)];
+            ++columns[static_cast<size_t>(x)];
         }
     }
-    if (right < 0) return {};
+    auto span = [](const std::vector<int>& counts, int& first, int& last) {
+        first = -1;
+        for (int i = 0; i < static_cast<int>(counts.size()); ++i) {
+            if (counts[static_cast<size_t>(i)] < 40) continue;
+            if (first < 0) first = i;
+            last = i;
+        }
+        return first >= 0;
+    };
+    int left = 0, right = 0, top = 0, bottom = 0;
+    if (!span(columns, left, right) || !span(rows, top, bottom)) return {};
     return {left, top, right - left + 1, bottom - top + 1};
 }
 
@@ -149,22 +177,8 @@ TEST_F(Wayland, Full_Screen_Run_Shows_The_Show_On_The_Compositor_And_Ends_On_Sig
             << "TrackBar_Gamma / Position=50\r\n";
         auto saver = Start({}, Wayland_Env(c.Env));
 
-        // Two looks at the show a moment apart: it covers the screen and moves.
-        Rgb_Image first;
-        ASSERT_TRUE(Wait_Until(
-            [&] {
-                first = Weston.Screenshot();
-                return Shows_The_Show(first) || !saver->Running();
-            },
-            Show_Ms) && saver->Running())
-            << "the show never covered the compositor's screen\n" << Output(*saver);
-        EXPECT_TRUE(Wait_Until(
-            [&] {
-                const Rgb_Image later = Weston.Screenshot();
-                return (Shows_The_Show(later) && Changed_Share(first, later, 8) > 0.3) || !saver->Running();
-            },
-            Progress_Ms) && saver->Running())
-            << "the picture stands still\n" << Output(*saver);
+        ASSERT_TRUE(Wait_Show_Moving(Weston, *saver, Show_Ms))
+            << "no moving show covered the compositor's screen\n" << Output(*saver);
         EXPECT_TRUE(Find_Windows_By_Name(X, Saver_Title, false).empty()) << "the run made windows on X11";
         EXPECT_EQ(Server_Ramp(), desktop_ramp) << "the run changed the X display's gamma";
 
@@ -178,6 +192,46 @@ TEST_F(Wayland, Full_Screen_Run_Shows_The_Show_On_The_Compositor_And_Ends_On_Sig
         const std::string errors = saver->Stderr();
         EXPECT_EQ(errors.find("gamma"), std::string::npos) << errors;
         EXPECT_EQ(errors.find("rotocol error"), std::string::npos) << errors;
+    }
+}
+
+TEST_F(Wayland, Keys_And_The_Mouse_End_The_Show_On_The_Compositor) {
+    // The compositor in a window of the test's X server: xdotool's input
+    // there reaches the show as a Wayland client's key and pointer events.
+    Weston_Server nested(Server.Width(), Server.Height(), Server.Display_Name());
+    struct Case {
+        const char* Name;
+        bool Exit_On_Mouse;  // the setting "CheckBox_ExitMouse"
+        std::function<void()> Input;
+    } cases[] = {
+        {"Escape", false, [&] { Send_Key(Server, "Escape"); }},
+        {"the mouse moving, with exit on mouse move", true,
+         [&] {
+             for (int step = 0; step < 60; ++step) Move_Mouse(Server, 100 + step * 5, 100 + step * 3);
+         }},
+        {"a click, with exit on mouse move", true, [&] { Click_Mouse(Server, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Home_Override = Home.Path() + "/input-" + std::to_string(&c - cases);
+        fs::create_directories(Home_Override);
+        Use_Own_Install_Folder();
+        std::ofstream(Install_Folder() + "/Config.navigator", std::ios::binary)
+            << "[Adjustment_Form_Section]\r\n"
+            << "CheckBox_ExitMouse / Cheked or Not=" << (c.Exit_On_Mouse ? 1 : 0) << "\r\n";
+        // The pointer waits in the compositor's window, where the show will
+        // be (not in the middle, where it starts: xdotool would wait for a
+        // move it never sees).
+        Move_Mouse(Server, Server.Width() / 3 + static_cast<int>(&c - cases), Server.Height() / 3);
+        auto saver = Start({}, {{"WAYLAND_DISPLAY", nested.Socket()}, {"QT_QPA_PLATFORM", "wayland"}});
+        ASSERT_TRUE(Wait_Show_Moving(nested, *saver, Show_Ms))
+            << "no moving show covered the compositor's screen\n" << Output(*saver);
+        c.Input();
+        ASSERT_TRUE(saver->Wait_Exit(End_Ms)) << "the input did not end the show\n" << Output(*saver);
+        EXPECT_EQ(saver->Exit_Code(), 0) << Output(*saver);
+        EXPECT_NE(Read_File(fs::path(Install_Folder()) / "Config.navigator").find("curr_Skins_Pack="),
+                  std::string::npos)
+            << "the run's end wrote no settings";
     }
 }
 
@@ -279,6 +333,37 @@ TEST_F(Saverdeck_On_Wayland, Opens_Its_Window_See_Through_Outside_Its_Outline_An
     deck->Signal(SIGTERM);
     ASSERT_TRUE(deck->Wait_Exit(End_Ms)) << deck->Stderr();
     EXPECT_EQ(deck->Exit_Code(), 0) << deck->Stderr();
+}
+
+TEST_F(Saverdeck_On_Wayland, Dragging_A_Passive_Part_Moves_The_Window_Through_The_Compositor) {
+    // The compositor in a window of an X server: xdotool's pointer there is
+    // the compositor's pointer.
+    Xvfb_Server x(1024, 700);
+    Weston_Server nested(1024, 700, x.Display_Name());
+    Extra_Env = {{"WAYLAND_DISPLAY", nested.Socket()}, {"DISPLAY", ""}};
+    auto deck = Start({});
+    Rgb_Image shot;
+    auto box = Wait_Skinned_Window(nested, *deck, shot, Wayland_Show_Ms);
+    ASSERT_TRUE(box) << "no window of 789 x 554 on the compositor's screen\n" << deck->Stderr();
+    // The left frame piece, a passive part; dragged 150 pixels right and 80
+    // down. The compositor moves its pointer by the X pointer's motion, from
+    // its own top-left corner: both pointers meet in that corner first.
+    const int from_x = box->Left + 25, from_y = box->Top + 200;
+    Move_Mouse(x, 0, 0);
+    Move_Mouse(x, from_x, from_y);
+    Press_Mouse(x, 1);
+    for (int step = 1; step <= 10; ++step) Move_Mouse(x, from_x + step * 15, from_y + step * 8);
+    Release_Mouse(x, 1);
+    std::optional<Box> moved;
+    EXPECT_TRUE(Wait_Until(
+        [&] {
+            const Box now = Drawn_Box(nested.Screenshot());
+            if (std::abs(now.Left - (box->Left + 150)) <= 2 && std::abs(now.Top - (box->Top + 80)) <= 2) moved = now;
+            return moved || !deck->Running();
+        },
+        Wayland_Show_Ms))
+        << "the window did not follow the drag from (" << box->Left << ", " << box->Top << ")";
+    EXPECT_TRUE(deck->Running()) << deck->Stderr();
 }
 
 }  // namespace
