@@ -171,14 +171,15 @@ class Movie_Window : public QRasterWindow {
 // buffer; what changes inside a native child widget even reaches the
 // compositor at the wrong place). So the frames are drawn offscreen and
 // painted as a picture by a plain widget of the host's top-level that takes
-// the host's place: its position, mask and tooltip (the host is hidden).
+// the host's place: its position, outline and tooltip (the host is hidden).
+// The outline cuts the painting, not the widget: what a masked child widget
+// repaints reaches the compositor at the wrong place when Qt scales the
+// window (QT_SCALE_FACTOR).
 class Frame_Picture_Widget : public QWidget {
  public:
-  explicit Frame_Picture_Widget(QWidget* host) : QWidget(host->window()) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+  explicit Frame_Picture_Widget(QWidget* host) : QWidget(host->window()), Outline_(host->mask()) {
     const QPoint at = host == host->window() ? QPoint() : host->mapTo(host->window(), QPoint());
     move(at);
-    if (!host->mask().isEmpty()) setMask(host->mask());
     setToolTip(host->toolTip());
     if (host != host->window()) host->hide();
   }
@@ -207,10 +208,16 @@ class Frame_Picture_Widget : public QWidget {
 
  protected:
   // A press on the picture is the child window's, as on X11 (it does not
-  // drag the window it lies in).
-  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+  // drag the window it lies in); outside its outline it is the window's.
+  void mousePressEvent(QMouseEvent* event) override {
+    if (Outline_.isEmpty() || Outline_.contains(event->position().toPoint()))
+      event->accept();
+    else
+      event->ignore();
+  }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
+    if (!Outline_.isEmpty()) p.setClipRegion(Outline_);
     if (Frame_.isNull())
       p.fillRect(rect(), Qt::black);
     else
@@ -218,6 +225,7 @@ class Frame_Picture_Widget : public QWidget {
   }
 
  private:
+  QRegion Outline_;  // the host's mask, in this widget's pixels; empty: all of it
   QImage Frame_;
 };
 
