@@ -17,6 +17,7 @@
 #include "Saverdeck_Fixture.h"
 
 #include <csignal>
+#include <set>
 
 namespace {
 
@@ -104,17 +105,19 @@ double Background_Share_In(const Rgb_Image& shot, const Box& box) {
 }
 
 // A skinned window of full size on the compositor's screen: the box around
-// its outline, once
-// one shows within `timeout_ms` (`shot` is then the screenshot it shows in).
+// its outline, once one shows within `timeout_ms` (`shot` is then the
+// screenshot it shows in); `scale` is the window's device pixel ratio.
 std::optional<Box> Wait_Skinned_Window(Weston_Server& weston, Child_Process& program, Rgb_Image& shot,
-                                       int timeout_ms) {
+                                       int timeout_ms, int scale = 1) {
     std::optional<Box> found;
     Wait_Until(
         [&] {
             shot = weston.Screenshot();
             const Box box = Drawn_Box(shot);
-            // The outline may leave the window's last row or column out.
-            if (std::abs(box.Width - Skin_Width) <= 2 && std::abs(box.Height - Skin_Height) <= 2) found = box;
+            // The outline may leave the window's last rows or columns out.
+            const int slack = 2 * scale;
+            if (std::abs(box.Width - Skin_Width * scale) <= slack && std::abs(box.Height - Skin_Height * scale) <= slack)
+                found = box;
             return found || !program.Running();
         },
         timeout_ms);
@@ -269,40 +272,63 @@ TEST_F(Wayland, Runs_Into_An_X_Window_End_With_One_Line_Without_An_X_Display) {
 }
 
 TEST_F(Wayland, Settings_Dialog_Is_See_Through_Outside_Its_Outline_And_Shows_Its_Preview) {
-    Weston_Server big(1024, 700);
-    auto dialog = Start({"/c"}, {{"WAYLAND_DISPLAY", big.Socket()}, {"DISPLAY", ""}});
-    Rgb_Image shot;
-    auto box = Wait_Skinned_Window(big, *dialog, shot, Show_Ms);
-    ASSERT_TRUE(box) << "no dialog of 789 x 554 on the compositor's screen\n" << Output(*dialog);
-    EXPECT_GT(Background_Share_In(shot, *box), 0.005) << "the window's corners are not see-through";
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE("QT_SCALE_FACTOR=" + std::to_string(scale));
+        Home_Override = Home.Path() + "/dialog-" + std::to_string(scale);
+        fs::create_directories(Home_Override);
+        Weston_Server big(scale == 1 ? 1024 : 1700, scale == 1 ? 700 : 1200);
+        auto dialog = Start({"/c"}, {{"WAYLAND_DISPLAY", big.Socket()},
+                                     {"DISPLAY", ""},
+                                     {"QT_SCALE_FACTOR", std::to_string(scale)}});
+        Rgb_Image shot;
+        auto box = Wait_Skinned_Window(big, *dialog, shot, Show_Ms, scale);
+        ASSERT_TRUE(box) << "no dialog of 789 x 554 (times " << scale << ") on the compositor's screen\n"
+                         << Output(*dialog);
+        EXPECT_GT(Background_Share_In(shot, *box), 0.005) << "the window's corners are not see-through";
 
-    // The preview runs inside its panel: the panel's middle lights up and moves.
-    auto panel = [&](const Rgb_Image& from) {
-        Rgb_Image part;
-        part.Width = Panel_Width - 40;
-        part.Height = Panel_Height - 40;
-        for (int y = 0; y < part.Height; ++y) {
-            for (int x = 0; x < part.Width; ++x) {
-                const uint32_t rgb = from.Pixel(box->Left + Panel_Left + 20 + x, box->Top + Panel_Top + 20 + y);
-                part.Rgb.insert(part.Rgb.end(), {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)});
+        // The preview runs inside its panel, all of it: each cell of a 6 x 6
+        // grid over the panel (but the corners, which the rounded outline
+        // leaves to the frame) is seen to change (a cell that stays is a
+        // repaint that did not reach the compositor).
+        constexpr int Cells = 6;
+        auto cell = [&](const Rgb_Image& from, int cx, int cy) {
+            Rgb_Image part;
+            part.Width = Panel_Width / Cells * scale;
+            part.Height = Panel_Height / Cells * scale;
+            const int left = box->Left + Panel_Left * scale + cx * part.Width;
+            const int top = box->Top + Panel_Top * scale + cy * part.Height;
+            for (int y = 0; y < part.Height; ++y) {
+                for (int x = 0; x < part.Width; ++x) {
+                    const uint32_t rgb = from.Pixel(left + x, top + y);
+                    part.Rgb.insert(part.Rgb.end(), {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)});
+                }
             }
-        }
-        return part;
-    };
-    Rgb_Image before = panel(shot);
-    EXPECT_TRUE(Wait_Until(
-        [&] {
-            const Rgb_Image now = panel(big.Screenshot());
-            const bool moved = now.Mean_Brightness() > 10 && Changed_Share(before, now, 8) > 0.3;
-            before = now;
-            return moved || !dialog->Running();
-        },
-        Show_Ms) && dialog->Running())
-        << "the preview panel shows no moving show\n" << Output(*dialog);
+            return part;
+        };
+        auto corner = [](int cx, int cy) { return (cx == 0 || cx == Cells - 1) && (cy == 0 || cy == Cells - 1); };
+        std::set<std::pair<int, int>> still;
+        for (int cy = 0; cy < Cells; ++cy)
+            for (int cx = 0; cx < Cells; ++cx)
+                if (!corner(cx, cy)) still.insert({cx, cy});
+        Rgb_Image before = shot;
+        Wait_Until(
+            [&] {
+                const Rgb_Image now = big.Screenshot();
+                std::erase_if(still, [&](const std::pair<int, int>& c) {
+                    return Changed_Share(cell(before, c.first, c.second), cell(now, c.first, c.second), 8) > 0.3;
+                });
+                before = now;
+                return still.empty() || !dialog->Running();
+            },
+            Show_Ms);
+        ASSERT_TRUE(dialog->Running()) << Output(*dialog);
+        EXPECT_TRUE(still.empty()) << still.size() << " cells of the preview panel never changed, the first at column "
+                                   << still.begin()->first << ", row " << still.begin()->second;
 
-    dialog->Signal(SIGTERM);
-    ASSERT_TRUE(dialog->Wait_Exit(Sigterm_Ms)) << Output(*dialog);
-    EXPECT_EQ(dialog->Exit_Code(), 0) << Output(*dialog);
+        dialog->Signal(SIGTERM);
+        ASSERT_TRUE(dialog->Wait_Exit(Sigterm_Ms)) << Output(*dialog);
+        EXPECT_EQ(dialog->Exit_Code(), 0) << Output(*dialog);
+    }
 }
 
 }  // namespace
