@@ -361,6 +361,17 @@ TEST_F(Saverdeck_On_Wayland, Opens_Its_Window_See_Through_Outside_Its_Outline_An
     EXPECT_EQ(deck->Exit_Code(), 0) << deck->Stderr();
 }
 
+TEST_F(Saverdeck_On_Wayland, Preview_Ends_With_One_Line_Without_An_X_Display) {
+    // The preview plays inside another program's X window.
+    Extra_Env = {{"WAYLAND_DISPLAY", Weston.Socket()}, {"DISPLAY", ""}, {"QT_QPA_PLATFORM", "wayland"}};
+    auto preview = Start({"/p", "4194305"});
+    ASSERT_TRUE(preview->Wait_Exit(End_Ms)) << preview->Stderr();
+    EXPECT_EQ(preview->Exit_Code(), 1);
+    const std::string errors = preview->Stderr();
+    EXPECT_NE(errors.find("saverdeck: no X display to draw on"), std::string::npos) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
 TEST_F(Saverdeck_On_Wayland, Dragging_A_Passive_Part_Moves_The_Window_Through_The_Compositor) {
     // The compositor in a window of an X server: xdotool's pointer there is
     // the compositor's pointer.
