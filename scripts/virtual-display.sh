@@ -1,7 +1,8 @@
 # Sourced by the run scripts.
 #
 # run_on_a_display SIZE SECONDS SHOT PROGRAM ARGS...: on the current display,
-# when there is one, becomes PROGRAM. Otherwise starts an Xvfb server of our
+# when there is one (an X display, or a Wayland compositor's socket), becomes
+# PROGRAM. Otherwise starts an Xvfb server of our
 # own (SIZE, such as 1280x720) on a free display number, runs PROGRAM there
 # for SECONDS, writes a screenshot of the screen to SHOT, ends PROGRAM with
 # SIGTERM and stops the server.
@@ -9,6 +10,11 @@ run_on_a_display() {
   local size=$1 seconds=$2 shot=$3
   shift 3
   if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+    exec "$@"
+  fi
+  local wayland="${WAYLAND_DISPLAY:-}"
+  if [ -n "$wayland" ] && [ "${wayland#/}" = "$wayland" ]; then wayland="${XDG_RUNTIME_DIR:-}/$wayland"; fi
+  if [ -n "${WAYLAND_DISPLAY:-}" ] && [ -S "$wayland" ]; then
     exec "$@"
   fi
   local display="" n
