@@ -141,6 +141,19 @@ protected:
         return more;
     }
 
+    // Gives the next run a home, an install folder and a key store of its
+    // own under `name`; its settings file holds the Adjustment_Form_Section
+    // lines `settings`, when there are any.
+    void Use_Case_Home(const std::string& name, const std::string& settings = "") {
+        Home_Override = Home.Path() + "/" + name;
+        fs::create_directories(Home_Override);
+        Use_Own_Install_Folder();
+        if (!settings.empty()) {
+            std::ofstream(Install_Folder() + "/Config.navigator", std::ios::binary)
+                << "[Adjustment_Form_Section]\r\n" << settings;
+        }
+    }
+
     // The ramp of the test's X server's first CRTC.
     std::vector<unsigned short> Server_Ramp() {
         XRRScreenResources* resources = XRRGetScreenResourcesCurrent(X, DefaultRootWindow(X));
@@ -170,14 +183,9 @@ TEST_F(Wayland, Full_Screen_Run_Shows_The_Show_On_The_Compositor_And_Ends_On_Sig
     const std::vector<unsigned short> desktop_ramp = Server_Ramp();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        Home_Override = Home.Path() + "/" + std::to_string(&c - cases);
-        fs::create_directories(Home_Override);
         // Custom gamma, which no Wayland client can set: left alone, silently.
-        Use_Own_Install_Folder();
-        std::ofstream(Install_Folder() + "/Config.navigator", std::ios::binary)
-            << "[Adjustment_Form_Section]\r\n"
-            << "CheckBox_Default_Gamma / Cheked or Not=0\r\n"
-            << "TrackBar_Gamma / Position=50\r\n";
+        Use_Case_Home(std::to_string(&c - cases),
+                      "CheckBox_Default_Gamma / Cheked or Not=0\r\nTrackBar_Gamma / Position=50\r\n");
         auto saver = Start({}, Wayland_Env(c.Env));
 
         ASSERT_TRUE(Wait_Show_Moving(Weston, *saver, Show_Ms))
@@ -216,12 +224,8 @@ TEST_F(Wayland, Keys_And_The_Mouse_End_The_Show_On_The_Compositor) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        Home_Override = Home.Path() + "/input-" + std::to_string(&c - cases);
-        fs::create_directories(Home_Override);
-        Use_Own_Install_Folder();
-        std::ofstream(Install_Folder() + "/Config.navigator", std::ios::binary)
-            << "[Adjustment_Form_Section]\r\n"
-            << "CheckBox_ExitMouse / Cheked or Not=" << (c.Exit_On_Mouse ? 1 : 0) << "\r\n";
+        Use_Case_Home("input-" + std::to_string(&c - cases),
+                      std::string("CheckBox_ExitMouse / Cheked or Not=") + (c.Exit_On_Mouse ? "1" : "0") + "\r\n");
         // The pointer waits in the compositor's window, where the show will
         // be (not in the middle, where it starts: xdotool would wait for a
         // move it never sees).
@@ -274,8 +278,7 @@ TEST_F(Wayland, Runs_Into_An_X_Window_End_With_One_Line_Without_An_X_Display) {
 TEST_F(Wayland, Settings_Dialog_Is_See_Through_Outside_Its_Outline_And_Shows_Its_Preview) {
     for (const int scale : {1, 2}) {
         SCOPED_TRACE("QT_SCALE_FACTOR=" + std::to_string(scale));
-        Home_Override = Home.Path() + "/dialog-" + std::to_string(scale);
-        fs::create_directories(Home_Override);
+        Use_Case_Home("dialog-" + std::to_string(scale));
         Weston_Server big(scale == 1 ? 1024 : 1700, scale == 1 ? 700 : 1200);
         auto dialog = Start({"/c"}, {{"WAYLAND_DISPLAY", big.Socket()},
                                      {"DISPLAY", ""},
