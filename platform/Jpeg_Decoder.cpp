@@ -131,8 +131,11 @@ bool Jpeg_Read_Rows(Jpeg_Reader& r, uint8_t* out, size_t row_bytes) {
 int32_t Jpeg_Scale_Eighths(int32_t width, int32_t height, int32_t fit_width, int32_t fit_height) {
   // libjpeg's scaled size is the full size times eighths / 8, rounded up.
   auto scaled = [](int64_t size, int32_t eighths) { return (size * eighths + 7) / 8; };
+  // Below 8 pixels a side a smaller scale can round up to the full size;
+  // that picture is decoded at full scale (the finer transform, same size).
   for (int32_t eighths = 1; eighths < 8; ++eighths)
-    if (scaled(width, eighths) >= fit_width && scaled(height, eighths) >= fit_height) return eighths;
+    if (scaled(width, eighths) >= fit_width && scaled(height, eighths) >= fit_height)
+      return scaled(width, eighths) == width && scaled(height, eighths) == height ? 8 : eighths;
   return 8;
 }
 

@@ -56,7 +56,8 @@ struct Jpeg_Scaled_Limits {
 std::optional<Pixel_Picture> Decode_Jpeg_Scaled(std::span<const uint8_t> bytes, int32_t fit_width, int32_t fit_height,
                                                 std::string* error = nullptr, const Jpeg_Scaled_Limits& limits = {});
 // The eighths (1 .. 8) Decode_Jpeg_Scaled decodes a width x height picture
-// at to cover fit_width x fit_height.
+// at to cover fit_width x fit_height; 8 whenever a smaller scale would give
+// the full size anyway (a picture under 8 pixels a side).
 int32_t Jpeg_Scale_Eighths(int32_t width, int32_t height, int32_t fit_width, int32_t fit_height);
 
 // The width and height a JPEG file's header claims, without decoding it.

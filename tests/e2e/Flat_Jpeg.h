@@ -16,8 +16,10 @@
 #include <string>
 #include <vector>
 
-inline std::string Flat_Jpeg(int width, int height, uint8_t red, uint8_t green, uint8_t blue, int quality = 10,
-                             bool progressive = false) {
+// A JPEG file whose every row is `row` (red, green, blue per pixel;
+// width * 3 bytes), so its columns may differ.
+inline std::string Row_Jpeg(int width, int height, const std::vector<uint8_t>& row, int quality = 10,
+                            bool progressive = false) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -33,17 +35,22 @@ inline std::string Flat_Jpeg(int width, int height, uint8_t red, uint8_t green, 
     jpeg_set_quality(&info, quality, TRUE);
     if (progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
-    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-    for (size_t i = 0; i < row.size(); i += 3) {
-        row[i] = red;
-        row[i + 1] = green;
-        row[i + 2] = blue;
-    }
-    JSAMPROW rows[1] = {row.data()};
+    JSAMPROW rows[1] = {const_cast<uint8_t*>(row.data())};
     while (info.next_scanline < info.image_height) jpeg_write_scanlines(&info, rows, 1);
     jpeg_finish_compress(&info);
     std::string jpeg(reinterpret_cast<char*>(out), size);
     jpeg_destroy_compress(&info);
     std::free(out);
     return jpeg;
+}
+
+inline std::string Flat_Jpeg(int width, int height, uint8_t red, uint8_t green, uint8_t blue, int quality = 10,
+                             bool progressive = false) {
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+    for (size_t i = 0; i < row.size(); i += 3) {
+        row[i] = red;
+        row[i + 1] = green;
+        row[i + 2] = blue;
+    }
+    return Row_Jpeg(width, height, row, quality, progressive);
 }

@@ -149,6 +149,25 @@ TEST(Deck_Pictures, Screenshots_Are_Decoded_Only_As_Large_As_They_Are_Shown) {
   }
 }
 
+TEST(Deck_Pictures, A_Tiny_Picture_Shown_At_Its_Own_Size_Is_Decoded_At_Full_Scale) {
+  // Below 8 pixels a side a smaller scale can round up to the same size
+  // (2/8 of 1 pixel is 1 pixel): that picture must still be decoded at full
+  // scale, as the plain decoder does, not by the coarser scaled transform.
+  for (const int side : {1, 2, 3, 7}) {
+    SCOPED_TRACE(side);
+    std::vector<uint8_t> row;
+    for (int x = 0; x < side; ++x) row.insert(row.end(), {uint8_t(250 - 60 * (x % 2)), uint8_t(40 * x), 30});
+    const std::string jpeg = Row_Jpeg(side, side, row, 90);
+    std::string error;
+    const auto scaled = Decode_Jpeg_Scaled(Bytes_Of(jpeg), side, side, &error);
+    ASSERT_TRUE(scaled) << error;
+    const auto full = Decode_Jpeg(Bytes_Of(jpeg), &error);
+    ASSERT_TRUE(full) << error;
+    EXPECT_EQ(scaled->Pixels, full->Pixels);
+    EXPECT_EQ(Jpeg_Scale_Eighths(side, side, side, side), 8);
+  }
+}
+
 TEST(Deck_Pictures, Screenshots_Too_Costly_Or_Damaged_Are_Refused_With_A_Reason) {
   const std::string huge = Flat_Jpeg(9400, 9400, 10, 10, 10);
   const std::string progressive = Flat_Jpeg(2000, 2000, 10, 10, 10, 50, true);
