@@ -3,7 +3,7 @@
 // show includes it.
 #include "glowsaver/host/Settings_Dialog_Link.h"
 #include "glowsaver/host/WinMainUnit.h"
-#include "glowsaver/settings/AdjustmentUnit.h"
+#include "glowsaver/dialog/AdjustmentUnit.h"
 
 #include <malloc.h>
 

@@ -1,7 +1,7 @@
 // Settings_Dialog_Link: what the show asks of the settings dialog, and how the
 // dialog makes itself known to the host.
 //
-// The settings dialog lives above the show (glowsaver/settings/) and the show
+// The settings dialog lives above the show (glowsaver/dialog/) and the show
 // never includes it. The program's main registers a maker for the dialog
 // (Settings_Dialog_Register); the entry creates the dialog through it in a
 // settings run and keeps it in Host.Adjustment_Form. The render loop, the

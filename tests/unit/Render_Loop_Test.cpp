@@ -7,7 +7,7 @@
 #include "glowsaver/host/Launch_Unit.h"
 #include "glowsaver/host/Main_Loop_Unit.h"
 #include "glowsaver/host/Settings_Dialog_Link.h"
-#include "glowsaver/settings/Dialog_Actions_Unit.h"
+#include "glowsaver/dialog/Dialog_Actions_Unit.h"
 #include "glowsaver/settings/Dialog_Controls.h"
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Display.h"

@@ -7,7 +7,7 @@
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/settings/Dialog_Controls.h"
 #include "glowsaver/settings/Save_and_Load_Config.h"
-#include "glowsaver/settings/Sound_Page_Unit.h"
+#include "glowsaver/dialog/Sound_Page_Unit.h"
 #include "glowsaver/sound/Sound_DspEffects.h"
 #include "glowsaver/sound/Sound_FX.h"
 #include "platform/Platform_Display.h"

@@ -1,4 +1,4 @@
-#include "glowsaver/settings/AdjustmentUnit.h"
+#include "glowsaver/dialog/AdjustmentUnit.h"
 
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Host_State.h"
@@ -8,9 +8,9 @@
 #include "glowsaver/scene/GL_Utilities.h"
 #include "glowsaver/scene/TexturesUnit.h"
 #include "glowsaver/settings/Dialog_Controls.h"
-#include "glowsaver/settings/Main_Page_Unit.h"
-#include "glowsaver/settings/Skin_Page_Unit.h"
-#include "glowsaver/settings/Sound_Page_Unit.h"
+#include "glowsaver/dialog/Main_Page_Unit.h"
+#include "glowsaver/dialog/Skin_Page_Unit.h"
+#include "glowsaver/dialog/Sound_Page_Unit.h"
 #include "glowsaver/sound/Sound_DspEffects.h"
 #include "platform/Movie_Widget.h"
 #include "platform/Platform_Display.h"

@@ -1,4 +1,4 @@
-#include "glowsaver/settings/Main_Page_Unit.h"
+#include "glowsaver/dialog/Main_Page_Unit.h"
 
 #include "glowsaver/director/FullTimersUnit.h"
 #include "glowsaver/host/ALL_Variables.h"

@@ -1,4 +1,4 @@
-#include "glowsaver/settings/Sound_Page_Unit.h"
+#include "glowsaver/dialog/Sound_Page_Unit.h"
 
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/settings/Dialog_Controls.h"

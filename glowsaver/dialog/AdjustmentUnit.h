@@ -17,8 +17,8 @@
 #pragma once
 
 #include "glowsaver/host/Settings_Dialog_Link.h"
-#include "glowsaver/settings/Dialog_Actions_Unit.h"
-#include "glowsaver/settings/Dialog_Widgets.h"
+#include "glowsaver/dialog/Dialog_Actions_Unit.h"
+#include "glowsaver/dialog/Dialog_Widgets.h"
 #include "platform/Platform_Messages.h"
 #include "platform/Skinned_Window.h"
 

@@ -1,4 +1,4 @@
-#include "glowsaver/settings/Skin_Page_Unit.h"
+#include "glowsaver/dialog/Skin_Page_Unit.h"
 
 #include "glowsaver/director/FullTimersUnit.h"
 #include "glowsaver/director/Object_Events_Unit.h"

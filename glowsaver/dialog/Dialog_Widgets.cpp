@@ -1,7 +1,7 @@
-#include "glowsaver/settings/Dialog_Widgets.h"
+#include "glowsaver/dialog/Dialog_Widgets.h"
 
 #include "glowsaver/settings/Dialog_Controls.h"
-#include "glowsaver/settings/Main_Page_Unit.h"
+#include "glowsaver/dialog/Main_Page_Unit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
