@@ -16,20 +16,21 @@ struct Timer_Record {
   uint32_t Id = 0;
   uint32_t Interval_Ms = 0;
   bool Enabled = false;
-  bool Pending = false;     // one tick waits to be delivered
-  uint64_t Next_Due_Us = 0; // next expiry on the grid
+  bool Pending = false;      // one tick waits to be delivered
+  uint64_t Next_Due_Us = 0;  // next expiry on the grid
 };
 
 struct Messages_State {
-  std::mutex Post_Lock; // guards Queue: other threads may post
+  std::mutex Post_Lock;  // guards Queue: other threads may post
   std::deque<Window_Message> Queue;
   std::unordered_map<Window_Handle, Window_Proc> Procs;
-  std::vector<Timer_Record> Timers; // creation order is delivery order
+  std::vector<Timer_Record> Timers;  // creation order is delivery order
   std::array<bool, 256> Keys{};
   Native_Pump Pump;
   std::vector<std::pair<int, std::function<void()>>> Pollers;
   int Next_Poller = 1;
-  Window_Handle Next_Handle = 0x40000000; // above every X11 window id
+  std::function<void(const Window_Message&)> Hook;
+  Window_Handle Next_Handle = 0x40000000;  // above every X11 window id
 };
 
 Messages_State& State() {
@@ -98,7 +99,7 @@ uint64_t Next_Timer_Due_Us() {
   return next;
 }
 
-} // namespace
+}  // namespace
 
 uint64_t Timer_Period_Us(uint32_t interval_ms) {
   uint64_t us = uint64_t{interval_ms} * 1000;
@@ -136,6 +137,7 @@ bool Peek_Message(Window_Message& out) {
   for (size_t i = 0; i < s.Pollers.size(); ++i) s.Pollers[i].second();
   if (Take_Posted(out) || Take_Timer_Tick(out)) {
     Note_Key_State(out);
+    if (s.Hook) s.Hook(out);
     return true;
   }
   return false;
@@ -152,7 +154,7 @@ bool Get_Message(Window_Message& out) {
         Clock_Advance_To_Us(due);
         continue;
       }
-      if (!s.Pump.Wait) return false; // nothing can ever arrive
+      if (!s.Pump.Wait) return false;  // nothing can ever arrive
       s.Pump.Wait(10);
       continue;
     }
@@ -194,6 +196,7 @@ void Messages_Reset() {
   }
   for (auto& t : s.Timers) t.Pending = false;
   s.Keys.fill(false);
+  s.Hook = {};
 }
 
 bool Key_State_Down(uint32_t virtual_key) { return virtual_key < 256 && State().Keys[virtual_key]; }
@@ -201,6 +204,8 @@ bool Key_State_Down(uint32_t virtual_key) { return virtual_key < 256 && State().
 void Key_State_Reset() { State().Keys.fill(false); }
 
 void Messages_Set_Native_Pump(Native_Pump pump) { State().Pump = std::move(pump); }
+
+void Messages_Set_Hook(std::function<void(const Window_Message&)> hook) { State().Hook = std::move(hook); }
 
 int Messages_Add_Poller(std::function<void()> poller) {
   int id = State().Next_Poller++;

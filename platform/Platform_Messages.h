@@ -49,7 +49,7 @@ enum : uint32_t {
 };
 
 struct Window_Message {
-  Window_Handle Window = 0; // 0: a thread message (WM_QUIT)
+  Window_Handle Window = 0;  // 0: a thread message (WM_QUIT)
   uint32_t Message = WM_NULL;
   uintptr_t WParam = 0;
   intptr_t LParam = 0;
@@ -68,7 +68,7 @@ uint64_t Timer_Period_Us(uint32_t interval_ms);
 Window_Handle Window_New_Handle();
 // Installs the procedure of a window (native or not). Replaces an earlier one.
 void Window_Set_Proc(Window_Handle window, Window_Proc proc);
-void Window_Remove(Window_Handle window); // forgets the window, its timers and its queued messages
+void Window_Remove(Window_Handle window);  // forgets the window, its timers and its queued messages
 bool Window_Exists(Window_Handle window);
 // The default window procedure: does nothing and returns 0.
 intptr_t Default_Window_Proc(const Window_Message& message);
@@ -84,13 +84,18 @@ bool Peek_Message(Window_Message& out);
 // Waits for a message (sleeping, or moving the virtual clock to the next
 // timer tick). Returns false when the message is WM_QUIT.
 bool Get_Message(Window_Message& out);
+// The application's message hook: sees every message Peek_Message takes
+// (and so Get_Message), before whoever took it acts on it. One at a time;
+// an empty function removes it.
+void Messages_Set_Hook(std::function<void(const Window_Message&)> hook);
 // Calls the procedure of the message's window (0 when it has none).
 intptr_t Dispatch_Message(const Window_Message& message);
 // Calls the procedure of a window at once.
 intptr_t Send_Message(Window_Handle window, uint32_t message, uintptr_t wparam = 0, intptr_t lparam = 0);
 // Number of posted messages waiting (timer ticks not counted).
 size_t Queued_Message_Count();
-// Drops every message, window and timer (tests; the end of a run).
+// Drops every queued message and pending tick, the key states and the hook
+// (tests; the end of a run).
 void Messages_Reset();
 
 // The state of a key as of the last key message taken from the queue (the

@@ -1,5 +1,8 @@
 #include "glowsaver/dialog/AdjustmentUnit.h"
 
+#include "glowsaver/dialog/Main_Page_Unit.h"
+#include "glowsaver/dialog/Skin_Page_Unit.h"
+#include "glowsaver/dialog/Sound_Page_Unit.h"
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Host_State.h"
 #include "glowsaver/host/Launch_Unit.h"
@@ -8,9 +11,6 @@
 #include "glowsaver/scene/GL_Utilities.h"
 #include "glowsaver/scene/TexturesUnit.h"
 #include "glowsaver/settings/Dialog_Controls.h"
-#include "glowsaver/dialog/Main_Page_Unit.h"
-#include "glowsaver/dialog/Skin_Page_Unit.h"
-#include "glowsaver/dialog/Sound_Page_Unit.h"
 #include "glowsaver/sound/Sound_DspEffects.h"
 #include "platform/Movie_Widget.h"
 #include "platform/Platform_Display.h"
@@ -31,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -41,6 +42,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <functional>
 #include <random>
 
 namespace {
@@ -95,6 +97,25 @@ QString Qt_File_Filter(const char* filter) {
   }
   return entries.join(";;");
 }
+
+// Runs an action when the left mouse button goes down on the watched widget
+// or on a child of it that leaves the press to its parent.
+class Press_Watch : public QObject {
+ public:
+  Press_Watch(QObject* parent, std::function<void()> on_press) : QObject(parent), On_Press_(std::move(on_press)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+      On_Press_();
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> On_Press_;
+};
 
 QWidget* Sheet(QTabWidget* control, const char* caption) {
   auto* page = new QWidget;
@@ -160,7 +181,6 @@ TAdjustment_Form::TAdjustment_Form()
   Panel_for_EYE_Flash->raise();
   qApp->installEventFilter(this);
 
-  QObject::connect(&Tardy_FrameWork_Timer, &QTimer::timeout, this, [this] { Tardy_FrameWork_TimerTimer(); });
   QObject::connect(&RandomSkins_Changer_Timer, &QTimer::timeout, this,
                    [this] { Binder_.Act([] { RandomSkins_Changer_TimerTimer(Dlg()); }); });
   // A full-screen run that ends without its message (killed, or ended
@@ -173,7 +193,16 @@ TAdjustment_Form::TAdjustment_Form()
   Preview_Watch_Timer.start(500);
   QObject::connect(&Current_Timer, &QTimer::timeout, this, [this] {
     if (Time_Label) Time_Label->setText(" " + QTime::currentTime().toString("H:mm:ss") + " ");
+    // Past midnight the picker shows the new day (a second the timer
+    // skipped cannot keep it on the old one).
+    const QDate today = QDate::currentDate();
+    if (DateTimePicker1 && today != Picker_Day_) {
+      DateTimePicker1->setDate(today);
+      Picker_Day_ = today;
+    }
   });
+  // The About animations start at one of their three variants.
+  s.About_Anim_Variant = static_cast<uint8_t>(RandInt(3) + 1);
   Binder_.Also([this] { Follow_Records(); });
   s.View_Width = Skin_TVOut_Width;
   s.View_Height = Skin_TVOut_Height;
@@ -181,7 +210,10 @@ TAdjustment_Form::TAdjustment_Form()
   Binder_.Refresh();
 }
 
-TAdjustment_Form::~TAdjustment_Form() { qApp->removeEventFilter(this); }
+TAdjustment_Form::~TAdjustment_Form() {
+  Messages_Set_Hook({});
+  qApp->removeEventFilter(this);
+}
 
 void TAdjustment_Form::Follow_Records() {
   Dialog_Controls& d = Dlg();
@@ -457,14 +489,18 @@ void TAdjustment_Form::Build_About_Page(QWidget* page) {
   group->setGeometry(4, 2, 313, 348);
   Panel_Major_Update = new QWidget(group);
   Panel_Major_Update->setGeometry(8, 16, 150, 150);
+  // A press on the About pictures opens the product page.
+  Panel_Major_Update->setCursor(Qt::PointingHandCursor);
+  Panel_Major_Update->installEventFilter(new Press_Watch(Panel_Major_Update, [this] { Open_Product_Page(); }));
   auto* title = new QLabel("Quenloth Screensaver", group);
   title->setGeometry(166, 20, 140, 18);
   Time_Label = new QLabel(group);
   Time_Label->setGeometry(166, 44, 140, 18);
   auto* today = new QLabel(" TODAY is ", group);
   today->setGeometry(166, 70, 80, 18);
-  auto* picker = new QDateEdit(QDate::currentDate(), group);
-  picker->setGeometry(166, 90, 130, 24);
+  Picker_Day_ = QDate::currentDate();
+  DateTimePicker1 = new QDateEdit(Picker_Day_, group);
+  DateTimePicker1->setGeometry(166, 90, 130, 24);
   const char* captions[] = {"CPU speed :", "Video memory :", "Memory load :", "Total :"};
   QLabel** values[] = {&Label_Mashine_CPU_speed, &Label_VideoCardMemo, &Label_RAM_Load, &Label_RAM_Total};
   for (int i = 0; i < 4; ++i) {
@@ -491,11 +527,8 @@ void TAdjustment_Form::Build_Frame_Controls() {
   b.Group(group, d.Channels_Monitoring_GroupBox);
   Check_Control* radios[] = {&d.RadioButton_Plasma, &d.RadioButton_MIX, &d.RadioButton_WRAP};
   const char* captions[] = {"Plasma", "Morphing", "Whirlpool"};
-  for (int i = 0; i < 3; ++i) {
-    auto* radio = b.Radio(group, captions[i], {10 + i * 96, 22, 92, 18}, *radios[i]);
-    QObject::connect(radio, &QAbstractButton::clicked, this,
-                     [this, i] { Binder_.Act([i] { Start_Tunnel_Click(Dlg(), i + 1); }); });
-  }
+  // A click that checks one swaps the preview's style (its record's handler).
+  for (int i = 0; i < 3; ++i) b.Radio(group, captions[i], {10 + i * 96, 22, 92, 18}, *radios[i]);
 
   // Restore, Preview and Help beside the logo; the links above them.
   const int row = Places().Bottom_Image.Top - 70;
@@ -541,9 +574,11 @@ void TAdjustment_Form::Build_Frame_Controls() {
   title->setAttribute(Qt::WA_TransparentForMouseEvents);  // the window is dragged by it
 }
 
+void TAdjustment_Form::Fill_Pack_List() {
+  Binder_.Act([] { ::Fill_Pack_List(Dlg()); });
+}
+
 void TAdjustment_Form::FormShow() {
-  Dialog_Controls& d = Dlg();
-  Fill_Pack_List(d);
   Binder_.Refresh();
   if (!Skin_Growing()) Skin_Open();
 }
@@ -553,13 +588,13 @@ void TAdjustment_Form::Skin_Opened() {
   const qreal ratio = devicePixelRatioF();
   if (!All.Settings_Preview_Window)
     Messages_.Make_Preview_Window(static_cast<Window_Handle>(Main_TVOut_Panel->winId()), Skin_TVOut_Width,
-                                  Skin_TVOut_Height);
+                                  Skin_TVOut_Height, [this] { Close_Soon(); });
   All.View_Width = static_cast<int>(Skin_TVOut_Width * ratio);
   All.View_Height = static_cast<int>(Skin_TVOut_Height * ratio);
   Dlg().Dialog_Visible = true;
   raise();
   Processing_Text_Offset = 0;
-  Tardy_FrameWork_Timer.start(1);
+  Tardy_FrameWork_Timer.Set_Enabled(true);
 }
 
 void TAdjustment_Form::Tardy_FrameWork_TimerTimer() {
@@ -573,13 +608,16 @@ void TAdjustment_Form::Tardy_FrameWork_TimerTimer() {
                       "processing ... ", style);
   Processing_Text_Offset += 7;
   if (Processing_Text_Offset <= 110) return;
-  Tardy_FrameWork_Timer.stop();
-  Binder_.Refresh();
+  Tardy_FrameWork_Timer.Set_Enabled(false);
+  Binder_.Act([] { Finish_Dialog_Layout(Dlg()); });
   if (Host.Launch_Form) Host.Launch_Form->Main_POOL_Timer.Set_Enabled(true);
 }
 
 void TAdjustment_Form::Preview_Started() {
   Panel_for_EYE_Flash->hide();
+  Messages_Set_Hook([this](const Window_Message& m) {
+    if (Dialog_Message_Hook(m)) Close_Soon();
+  });
   Binder_.Act([] {
     Dialog_Controls& d = Dlg();
     d.Preview_BitBtn.Enabled = true;
@@ -601,6 +639,8 @@ void TAdjustment_Form::Page_ControlChange() {
   }
   if (About_First_Visit) {
     About_First_Visit = false;
+    Picker_Day_ = QDate::currentDate();
+    DateTimePicker1->setDate(Picker_Day_);
     const Memory_Figures memory = Read_Memory_Figures();
     Label_Mashine_CPU_speed->setText(QString::number(static_cast<int>(Cpu_Speed_MHz())) + " MHz");
     Label_VideoCardMemo->setText(
@@ -617,6 +657,7 @@ void TAdjustment_Form::Page_ControlChange() {
     const int side = Panel_Major_Update->height() - 8;
     About_Movie = new Movie_Widget(Panel_Major_Update, *movie, Movie_Scale::Show_All);
     About_Movie->setGeometry(4, 4, side, side);
+    About_Movie->installEventFilter(new Press_Watch(About_Movie, [this] { Open_Product_Page(); }));
     About_Movie->show();
     About_Movie->Play();
   }
@@ -665,8 +706,17 @@ void TAdjustment_Form::Piece_Double_Clicked(Skin_Piece piece) {
 
 bool TAdjustment_Form::Piece_Pressed(Skin_Piece piece) {
   if (piece != Skin_Piece::Main_Logo_Image) return false;
-  QDesktopServices::openUrl(QUrl(QString::fromStdString(All.Product_Page_Url)));
+  Open_Product_Page();
   return true;
+}
+
+void TAdjustment_Form::Open_Product_Page() {
+  QDesktopServices::openUrl(QUrl(QString::fromStdString(All.Product_Page_Url)));
+}
+
+void TAdjustment_Form::Close_Soon() {
+  QMetaObject::invokeMethod(
+      this, [this] { Close(); }, Qt::QueuedConnection);
 }
 
 bool TAdjustment_Form::event(QEvent* event) {
@@ -714,7 +764,8 @@ void TAdjustment_Form::Close() {
   s.App_Closing = True32;
   s.Main_Loop_Stop = True32;
   Dlg().Dialog_Visible = false;
-  Tardy_FrameWork_Timer.stop();
+  Messages_Set_Hook({});
+  Tardy_FrameWork_Timer.Set_Enabled(false);
   RandomSkins_Changer_Timer.stop();
   Current_Timer.stop();
   hide();

@@ -16,12 +16,13 @@
 // interface. GUI thread only.
 #pragma once
 
-#include "glowsaver/host/Settings_Dialog_Link.h"
 #include "glowsaver/dialog/Dialog_Actions_Unit.h"
 #include "glowsaver/dialog/Dialog_Widgets.h"
+#include "glowsaver/host/Settings_Dialog_Link.h"
 #include "platform/Platform_Messages.h"
 #include "platform/Skinned_Window.h"
 
+#include <QDate>
 #include <QTimer>
 
 #include <memory>
@@ -31,6 +32,7 @@ class QWidget;
 class QLabel;
 class QTreeView;
 class QFileSystemModel;
+class QDateEdit;
 class Movie_Widget;
 
 class TAdjustment_Form : public Skinned_Window, public Settings_Dialog {
@@ -40,6 +42,7 @@ class TAdjustment_Form : public Skinned_Window, public Settings_Dialog {
 
   // Settings_Dialog.
   void FormShow() override;
+  void Fill_Pack_List() override;
   void Preview_Started() override;
   void Style_Swap_Ended() override;
   void Close() override;
@@ -75,6 +78,10 @@ class TAdjustment_Form : public Skinned_Window, public Settings_Dialog {
   void Tardy_FrameWork_TimerTimer();
   void Page_ControlChange();
   void Follow_Records();
+  // Close, once the message being handled is done with (from a window
+  // procedure or the message hook).
+  void Close_Soon();
+  void Open_Product_Page();
 
   Dialog_Message_Window Messages_;
   Dialog_Binder Binder_;
@@ -92,7 +99,11 @@ class TAdjustment_Form : public Skinned_Window, public Settings_Dialog {
   QLabel* Label_VideoCardMemo = nullptr;
   QLabel* Label_RAM_Load = nullptr;
   QLabel* Label_RAM_Total = nullptr;
-  QTimer Tardy_FrameWork_Timer;
+  QDateEdit* DateTimePicker1 = nullptr;
+  QDate Picker_Day_;  // the day the date picker was last set to today
+  // The processing text's steps: a 1 ms timer, so one step per tick of the
+  // platform's timer grid (about 17 ticks in all).
+  Platform_Timer Tardy_FrameWork_Timer{"Tardy_FrameWork_Timer", 1, [this] { Tardy_FrameWork_TimerTimer(); }};
   QTimer RandomSkins_Changer_Timer;
   QTimer Current_Timer;
   QTimer Preview_Watch_Timer;  // looks after the full-screen run that Preview started

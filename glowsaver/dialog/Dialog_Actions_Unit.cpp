@@ -1,12 +1,13 @@
 #include "glowsaver/dialog/Dialog_Actions_Unit.h"
 
+#include "glowsaver/dialog/Skin_Page_Unit.h"
+#include "glowsaver/dialog/Sound_Page_Unit.h"
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/render/Main_OpenGL_Unit.h"
 #include "glowsaver/settings/Dialog_Controls.h"
 #include "glowsaver/settings/Save_and_Load_Config.h"
-#include "glowsaver/dialog/Skin_Page_Unit.h"
-#include "glowsaver/dialog/Sound_Page_Unit.h"
 #include "platform/Platform_Display.h"
+#include "platform/Platform_Keys.h"
 #include "platform/Platform_Messages.h"
 #include "platform/Platform_Process.h"
 #include "platform/Screensaver_Registration.h"
@@ -84,6 +85,15 @@ void Fullscreen_Preview_Ended(Dialog_Controls& d) {
   d.Preview_BitBtn.Enabled = true;
 }
 
+bool Dialog_Message_Hook(const Window_Message& m) {
+  const bool ends = (m.Message == WM_KEYDOWN && m.WParam == VK_ESCAPE) || m.Message == WM_DESTROY ||
+                    m.Message == WM_CLOSE || m.Message == WM_QUIT;
+  if (ends) All.Main_Loop_Stop = True32;
+  return ends;
+}
+
+void Finish_Dialog_Layout(Dialog_Controls& d) { Skins_Quanto_Max_Changed(d); }
+
 void Install_As_Screensaver(const std::string& program, const std::function<void(const std::string&)>& tell) {
   const Screensaver_Registration_Result result =
       Screensaver_Register(program, Screensaver_Registration_Default_Places());
@@ -119,10 +129,10 @@ Dialog_Message_Window::~Dialog_Message_Window() {
   Window_Remove(Handle_);
 }
 
-bool Dialog_Message_Window::Make_Preview_Window(Window_Handle panel, int w, int h) {
+bool Dialog_Message_Window::Make_Preview_Window(Window_Handle panel, int w, int h, std::function<void()> close_dialog) {
   auto& s = All;
-  s.Settings_Preview_Window =
-      Desktop().Create_Child_Window(panel, Preview_Window_Title, w, h, [](const Window_Message& m) -> intptr_t {
+  s.Settings_Preview_Window = Desktop().Create_Child_Window(
+      panel, Preview_Window_Title, w, h, [close_dialog = std::move(close_dialog)](const Window_Message& m) -> intptr_t {
         auto& v = All;
         switch (m.Message) {
           case WM_SIZE:
@@ -133,7 +143,10 @@ bool Dialog_Message_Window::Make_Preview_Window(Window_Handle panel, int w, int 
             if (v.GL_Ready) Resize_View(v.View_Width, v.View_Height);
             return 0;
           case WM_QUIT:
+          case WM_CLOSE:
+          case WM_DESTROY:
             v.Main_Loop_Stop = True32;
+            if (close_dialog) close_dialog();
             return 0;
           default:
             return Default_Window_Proc(m);

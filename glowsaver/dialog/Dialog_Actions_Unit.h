@@ -11,6 +11,7 @@
 // call these and then show the records. GUI thread.
 #pragma once
 
+#include "platform/Platform_Messages.h"
 #include "platform/Platform_Types.h"
 
 #include <cstdint>
@@ -46,6 +47,18 @@ int64_t Start_Fullscreen_Preview(Dialog_Controls& d, const std::string& program,
 // Preview is enabled again.
 void Fullscreen_Preview_Ended(Dialog_Controls& d);
 
+// Dialog_Message_Hook, the settings run's message hook (installed when the
+// preview starts): a key-down Esc, WM_DESTROY, WM_CLOSE or WM_QUIT, for any
+// window of the run (the preview's among them), stops the render loop and
+// ends the settings run, so the dialog never stays open with its preview
+// stopped. True when the dialog must close.
+bool Dialog_Message_Hook(const Window_Message& m);
+
+// After Fill_Pack_List and the settings read, when the processing text has
+// run: the "All (maximum)" label, and "Lite (15)" hidden when the skins
+// slider's maximum is below 17 (a stored maximum included).
+void Finish_Dialog_Layout(Dialog_Controls& d);
+
 // First launch: glowsaver joins the user's XScreenSaver list of display
 // modes (once; nothing is written outside the user's own folders). Where
 // XScreenSaver is not installed, `tell` gets the hint how to install it.
@@ -63,9 +76,10 @@ class Dialog_Message_Window {
 
   Window_Handle Handle() const { return Handle_; }
   // Makes Settings_Preview_Window: a child window of w x h pixels inside
-  // `panel` (a native window of the dialog), and the view's size. False
-  // when no window could be made.
-  bool Make_Preview_Window(Window_Handle panel, int w, int h);
+  // `panel` (a native window of the dialog), and the view's size. Its
+  // procedure stops the loop on WM_QUIT, WM_CLOSE and WM_DESTROY and calls
+  // `close_dialog`. False when no window could be made.
+  bool Make_Preview_Window(Window_Handle panel, int w, int h, std::function<void()> close_dialog);
 
  private:
   Window_Handle Handle_ = 0;

@@ -1,7 +1,7 @@
 #include "glowsaver/dialog/Dialog_Widgets.h"
 
-#include "glowsaver/settings/Dialog_Controls.h"
 #include "glowsaver/dialog/Main_Page_Unit.h"
+#include "glowsaver/settings/Dialog_Controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
 
 namespace {
 
@@ -196,6 +197,9 @@ QPushButton* Dialog_Binder::Button(QWidget* parent, QRect at, Button_Control& bu
   QObject::connect(widget, &QPushButton::clicked, widget, [this, on_click] { Act(on_click); });
   Refreshers_.push_back([widget, &button] {
     widget->setText(Dialog_Text(button.Caption));  // "&" marks the mnemonic, as Qt reads it too
+    // The standard Yes glyph (a check mark) where the record asks for it.
+    if (button.Glyph != !widget->icon().isNull())
+      widget->setIcon(button.Glyph ? widget->style()->standardIcon(QStyle::SP_DialogYesButton) : QIcon());
     widget->setVisible(button.Visible);
     widget->setEnabled(button.Enabled);
   });

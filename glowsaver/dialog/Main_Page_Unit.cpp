@@ -73,14 +73,19 @@ void UsePresetsCycle_Click(Dialog_Controls& d) {
   d.RadioButton_CycleSkin.Enabled = false;
 }
 
+void Start_Tunnel_Radio_Click(Dialog_Controls& d, const Check_Control& radio, int number) {
+  if (radio.Checked && d.Dialog_Visible) Start_Tunnel_Click(d, number);
+}
+
 void UseSpecialEffects_Click(Dialog_Controls& d) {
-  if (!d.Dialog_Visible) return;
-  if (!d.CheckBox_UseSpecialEffects.Checked) {
-    d.BitBtn_StopEffects.Enabled = false;
-    return;
-  }
-  d.BitBtn_StopEffects.Enabled = true;
-  if (!Host.Timers_Form) return;
+  // "Stop Effects now!" is there, and can be pressed, only while the effects
+  // are on: also when the settings file turned them off before the dialog
+  // showed.
+  const bool on = d.CheckBox_UseSpecialEffects.Checked;
+  d.BitBtn_StopEffects.Visible = on;
+  d.BitBtn_StopEffects.Enabled = on;
+  // An effect starts in the preview only when the user turns them on.
+  if (!on || !d.Dialog_Visible || !Host.Timers_Form) return;
   TFULL_Timers_Form& form = *Host.Timers_Form;
   Platform_Timer* starters[] = {&form.Start_Texx_S_Timer, &form.Start_Texx_T_Timer,
                                 &form.Wait_before_Change_Texx_01_Timer, &form.Wait_before_Change_V_Coord_Timer_01,
@@ -111,6 +116,9 @@ void Install_Main_Page_Handlers(Dialog_Controls& d) {
     d.Label_PresetsChanger.Caption = Seconds_Caption(d.TrackBar_PresetsChanger.Position);
   };
   d.CheckBox_UseSpecialEffects.On_Click = [&d] { UseSpecialEffects_Click(d); };
+  d.RadioButton_Plasma.On_Click = [&d] { Start_Tunnel_Radio_Click(d, d.RadioButton_Plasma, 1); };
+  d.RadioButton_MIX.On_Click = [&d] { Start_Tunnel_Radio_Click(d, d.RadioButton_MIX, 2); };
+  d.RadioButton_WRAP.On_Click = [&d] { Start_Tunnel_Radio_Click(d, d.RadioButton_WRAP, 3); };
 }
 
 void Enable_Apply_And_Restore(Dialog_Controls& d) {
@@ -149,5 +157,4 @@ void BitBtn_StopEffectsClick(Dialog_Controls& d) {
     Host.Timers_Form->Start_Show();
   }
   d.Set_Checked(d.CheckBox_UseSpecialEffects, false);
-  d.BitBtn_StopEffects.Enabled = false;
 }

@@ -28,15 +28,16 @@ void Enable_Apply_And_Restore(Dialog_Controls& d);
 void glLabel_Brighten_Click(Dialog_Controls& d);
 void glLabel_Darken_Click(Dialog_Controls& d);
 
-// A click on one of the start-tunnel radio buttons (1 Plasma, 2 Morphing,
-// 3 Whirlpool) after it has been checked: the preview's tunnel swaps style,
-// as the key 107 does, and the group takes no clicks until the swap ends.
-// Plasma does nothing while a style-1 layer is drawn, Whirlpool nothing
-// while a style-2 layer is.
+// A start-tunnel radio button (1 Plasma, 2 Morphing, 3 Whirlpool) has become
+// checked while the dialog shows (its record's click handler runs only when
+// its check changes, so a click on the checked one does nothing): the
+// preview's tunnel swaps style, as the key 107 does, and the group takes no
+// clicks until the swap ends. Plasma does nothing while a style-1 layer is
+// drawn, Whirlpool nothing while a style-2 layer is.
 void Start_Tunnel_Click(Dialog_Controls& d, int radio);
 // The end of a style swap: the group takes clicks again.
 void Start_Tunnel_Swap_Ended(Dialog_Controls& d);
 
 // "Stop Effects now!": the texture drifts end, the show starts again, the
-// special-effects box is unchecked and the button disabled.
+// special-effects box is unchecked (which disables and hides the button).
 void BitBtn_StopEffectsClick(Dialog_Controls& d);

@@ -113,6 +113,9 @@ void TLaunch_Form::FormCreate() {
     return;
   }
   s.Skin_Packs_Found = To_Bool32(Scan_Skin_Packs());
+  // The dialog's pack list is filled before the settings are read into it,
+  // or the stored pack checks would find no items to check.
+  if (s.Run_Mode_Settings && Host.Adjustment_Form) Host.Adjustment_Form->Fill_Pack_List();
   if (s.Run_Mode_Settings) {
     switch (RandInt(3)) {
       case 0:

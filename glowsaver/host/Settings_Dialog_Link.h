@@ -6,7 +6,7 @@
 // (Settings_Dialog_Register); the entry creates the dialog through it in a
 // settings run and keeps it in Host.Adjustment_Form. The render loop, the
 // launch form and the style changer then call it only through this
-// interface: when the preview starts drawing, when a style swap has ended
+// interface: when the pack scan is done, when the preview starts drawing, when a style swap has ended
 // (the tunnel-type group box is enabled again), and when the run must end.
 // Runs without a registered dialog (tests of the loop, builds without the
 // dialog) simply have none. GUI thread only.
@@ -23,6 +23,10 @@ class Settings_Dialog {
   // The dialog opens: it makes its preview window (Settings_Preview_Window)
   // and, when its opening is done, enables the launch form's loading.
   virtual void FormShow() = 0;
+  // The launch form has scanned Plugins_Folder for add-on packs: the pack
+  // list gets one item per installed pack, before the settings file is read
+  // into it.
+  virtual void Fill_Pack_List() = 0;
   // The render loop has started drawing into the preview window: Preview
   // enabled, Apply disabled, the preview skin and the Sound page set.
   virtual void Preview_Started() = 0;

@@ -209,8 +209,7 @@ struct Dialog_Controls {
   Label_Control Label_PresetsChanger{"[12 sec]", true, false};
   Label_Control Label_Presets_Every{"every", true, false};  // the presets slider's second label
   Check_Control CheckBox_UseSpecialEffects = Make_Check_Box(true);
-  Button_Control BitBtn_StopEffects{true, true,
-                                    "Stop Effects now!"};  // reader default: shown (special effects read as on)
+  Button_Control BitBtn_StopEffects{true, true, "Stop Effects now!"};  // shown and enabled while the effects are on
 
   // ---- Skin page ---------------------------------------------------------------
   Check_List_Box CheckListBox_10Textures;

@@ -3,7 +3,8 @@
 // the preview moving inside its panel; Apply writes what the controls hold,
 // and a second Apply without a change is not offered; Esc and OK without a
 // change write nothing; a change to one control of a file that holds a
-// value in every key changes that key only; Restore leaves a file without
+// value in every key (an add-on pack's check among them) changes that key
+// only; Restore leaves a file without
 // both sections; Preview writes the file before the full-screen run starts,
 // and the preview moves again once that run has ended; at a device pixel
 // ratio of 2 the dialog is twice its size and still shaped.
@@ -223,6 +224,8 @@ TEST_F(Settings_Dialog, One_Change_Changes_One_Key_Of_A_File_That_Holds_Every_Ke
         "[Current StarBurst Blob Help Tentacle and SkinsPack image interleaving section]\r\n"
         "curr_Skins_Pack=3\r\n"
         "[Adjustment_Form_Section]\r\n"
+        // The second of the build's two add-on packs.
+        "CheckListBox_10Textures / This Checked Items [ 1 ] ordinal number=1\r\n"
         "CheckBox_Show_Alien_Objects / Cheked or Not=0\r\n"
         "CheckBox_UsePresetsCycle / Cheked or Not=0\r\n"
         "CheckBox_UseSpecialEffects / Cheked or Not=0\r\n"
@@ -267,6 +270,10 @@ TEST_F(Settings_Dialog, One_Change_Changes_One_Key_Of_A_File_That_Holds_Every_Ke
         "TrackBar_Equalizer2 / Position=33\r\n"
         "TrackBar_Equalizer3 / Position=13\r\n";
     Use_Own_Install_Folder();
+    int packs = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(Install_Folder()) / "Plugins"))
+        packs += entry.path().extension() == ".dtexx" ? 1 : 0;
+    ASSERT_GE(packs, 2) << "the stored pack key names the second add-on pack";
     { std::ofstream(Config(), std::ios::binary) << stored; }
     Open();
     ASSERT_TRUE(Wait_Preview_Moving()) << Output(*Dialog);

@@ -12,7 +12,7 @@ constexpr uint64_t Grid = Timer_Grid_Period_Us;
 class Timers : public ::testing::Test {
  protected:
   void SetUp() override {
-    Clock_Use_Virtual(10 * Grid); // on a grid point
+    Clock_Use_Virtual(10 * Grid);  // on a grid point
     Messages_Reset();
   }
   void TearDown() override {
@@ -44,9 +44,12 @@ TEST(Timer_Grid, Period_Is_Interval_Rounded_Up_To_Grid_Steps) {
     uint32_t Interval_Ms;
     uint64_t Period_Us;
   } cases[] = {
-      {"zero counts as one step", 0, Grid},        {"1 ms is one step", 1, Grid},
-      {"15 ms is one step", 15, Grid},             {"16 ms needs two steps", 16, 2 * Grid},
-      {"31 ms is two steps", 31, 2 * Grid},        {"100 ms is seven steps", 100, 7 * Grid},
+      {"zero counts as one step", 0, Grid},
+      {"1 ms is one step", 1, Grid},
+      {"15 ms is one step", 15, Grid},
+      {"16 ms needs two steps", 16, 2 * Grid},
+      {"31 ms is two steps", 31, 2 * Grid},
+      {"100 ms is seven steps", 100, 7 * Grid},
       {"1000 ms is exactly 64 steps", 1000, 64 * Grid},
   };
   for (const auto& c : cases) EXPECT_EQ(Timer_Period_Us(c.Interval_Ms), c.Period_Us) << c.Name;
@@ -73,10 +76,10 @@ TEST_F(Timers, Created_Disabled_And_Interval_Zero_Never_Ticks) {
 
 TEST_F(Timers, Enabling_Starts_The_Period_And_Enabling_Again_Changes_Nothing) {
   int ticks = 0;
-  Platform_Timer t("wait", 100, [&] { ++ticks; }); // 7 grid steps
+  Platform_Timer t("wait", 100, [&] { ++ticks; });  // 7 grid steps
   t.Set_Enabled(true);
   Clock_Advance_Us(4 * Grid);
-  t.Set_Enabled(true); // already enabled: the period goes on
+  t.Set_Enabled(true);  // already enabled: the period goes on
   Clock_Advance_Us(3 * Grid - 1);
   EXPECT_EQ(Pump(), 0);
   Clock_Advance_Us(1);
@@ -102,11 +105,11 @@ TEST_F(Timers, A_Changed_Interval_Restarts_The_Period_The_Same_Interval_Does_Not
   Platform_Timer t("wait", 100, [&] { ++ticks; });
   t.Set_Enabled(true);
   Clock_Advance_Us(6 * Grid);
-  t.Set_Interval(100); // unchanged: still due one step later
+  t.Set_Interval(100);  // unchanged: still due one step later
   Clock_Advance_Us(Grid);
   EXPECT_EQ(Pump(), 1);
   Clock_Advance_Us(6 * Grid);
-  t.Set_Interval(50); // 4 steps from now
+  t.Set_Interval(50);  // 4 steps from now
   Clock_Advance_Us(3 * Grid);
   EXPECT_EQ(Pump(), 0);
   Clock_Advance_Us(Grid);
@@ -118,10 +121,10 @@ TEST_F(Timers, A_Late_Tick_Is_One_Tick_And_Missed_Periods_Are_Not_Made_Up) {
   int ticks = 0;
   Platform_Timer t("drift", 1, [&] { ++ticks; });
   t.Set_Enabled(true);
-  Clock_Advance_Us(50 * Grid); // the loop was busy for 50 periods
+  Clock_Advance_Us(50 * Grid);  // the loop was busy for 50 periods
   EXPECT_EQ(Pump(), 1);
   EXPECT_EQ(Pump(), 0);
-  Clock_Advance_Us(Grid); // the next expiry after delivery
+  Clock_Advance_Us(Grid);  // the next expiry after delivery
   EXPECT_EQ(Pump(), 1);
   EXPECT_EQ(ticks, 2);
 }
@@ -148,6 +151,23 @@ TEST_F(Timers, Ticks_Wait_While_Posted_Messages_Wait_One_Tick_Per_Take) {
   }
   EXPECT_FALSE(Peek_Message(m));
   EXPECT_EQ(order, (std::vector<uint32_t>{WM_KEYDOWN, WM_KEYUP, 1, 2}));
+  Window_Remove(w);
+}
+
+TEST_F(Timers, The_Message_Hook_Sees_Every_Message_Taken_Posted_Or_Tick_Until_It_Is_Removed) {
+  Window_Handle w = Window_New_Handle();
+  std::vector<uint32_t> seen;
+  Messages_Set_Hook([&](const Window_Message& m) { seen.push_back(m.Message); });
+  Platform_Timer a("a", 1, [] {});
+  a.Set_Enabled(true);
+  Clock_Advance_Us(Grid);
+  Post_Message(w, WM_CLOSE);
+  Post_Quit_Message(0);
+  EXPECT_EQ(Pump(), 3);
+  Messages_Set_Hook({});
+  Post_Message(w, WM_CLOSE);
+  Pump();
+  EXPECT_EQ(seen, (std::vector<uint32_t>{WM_CLOSE, WM_QUIT, WM_TIMER}));
   Window_Remove(w);
 }
 
@@ -189,4 +209,4 @@ TEST_F(Timers, Key_State_Follows_Key_Messages_As_They_Are_Taken) {
   EXPECT_FALSE(Key_State_Down(18));
 }
 
-} // namespace
+}  // namespace

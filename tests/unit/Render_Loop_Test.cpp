@@ -1,13 +1,13 @@
 // The render loop on the null display and the virtual clock: the pass order,
 // what ends the loop, the frame clock, the frame-rate sample, and the order
 // of the shutdown.
+#include "glowsaver/dialog/Dialog_Actions_Unit.h"
 #include "glowsaver/director/FullTimersUnit.h"
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Host_State.h"
 #include "glowsaver/host/Launch_Unit.h"
 #include "glowsaver/host/Main_Loop_Unit.h"
 #include "glowsaver/host/Settings_Dialog_Link.h"
-#include "glowsaver/dialog/Dialog_Actions_Unit.h"
 #include "glowsaver/settings/Dialog_Controls.h"
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Display.h"
@@ -372,8 +372,10 @@ TEST_F(Loop, Settings_Draws_Into_The_Dialog_Preview_And_984_Resumes_It) {
   Dialog_Message_Window dialog([](uint32_t message) {
     if (message == WM_FULLSCREEN_PREVIEW_ENDED) Fullscreen_Preview_Ended(Settings_Controls().Adjustment);
   });
+  int closes = 0;
   ASSERT_TRUE(dialog.Make_Preview_Window(
-      Desktop().Create_Top_Level_Window("dialog", 0, 0, 789, 554, false, false, Default_Window_Proc), 285, 240));
+      Desktop().Create_Top_Level_Window("dialog", 0, 0, 789, 554, false, false, Default_Window_Proc), 285, 240,
+      [&] { ++closes; }));
   All.Render_Paused = True32;  // a full-screen run started from the dialog is showing
   Platform_Timer other_run_ends("other run", 500,
                                 [&] { Channel_Send(dialog.Handle(), WM_FULLSCREEN_PREVIEW_ENDED, 0, 0); });
@@ -385,6 +387,14 @@ TEST_F(Loop, Settings_Draws_Into_The_Dialog_Preview_And_984_Resumes_It) {
   EXPECT_GT(Screen->Swaps, 0);
   EXPECT_LT(Screen->Swaps, 100) << "no frames while paused";
   EXPECT_TRUE(Screen->Windows.count(All.Settings_Preview_Window)) << "the dialog's window is not destroyed";
+  // The preview window's end ends the settings run: the dialog closes.
+  EXPECT_EQ(closes, 0);
+  for (uint32_t message : {WM_CLOSE, WM_DESTROY, WM_QUIT}) {
+    All.Main_Loop_Stop = False32;
+    Send_Message(All.Settings_Preview_Window, message);
+    EXPECT_TRUE(All.Main_Loop_Stop) << message;
+  }
+  EXPECT_EQ(closes, 3);
 }
 
 TEST_F(Loop, The_Upload_Shows_On_The_Splash_In_Full_Screen_Only) {

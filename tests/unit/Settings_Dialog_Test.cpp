@@ -2,14 +2,14 @@
 // the Main and Control pages' enabling rules, the skin page's select-all
 // rules, the random-skins changer and the custom JPEG flow with its
 // conversion.
-#include "glowsaver/host/ALL_Variables.h"
-#include "glowsaver/host/Settings_Dialog_Link.h"
 #include "glowsaver/dialog/Dialog_Actions_Unit.h"
-#include "glowsaver/settings/Dialog_Controls.h"
 #include "glowsaver/dialog/Main_Page_Unit.h"
-#include "glowsaver/settings/Save_and_Load_Config.h"
 #include "glowsaver/dialog/Skin_Page_Unit.h"
 #include "glowsaver/dialog/Sound_Page_Unit.h"
+#include "glowsaver/host/ALL_Variables.h"
+#include "glowsaver/host/Settings_Dialog_Link.h"
+#include "glowsaver/settings/Dialog_Controls.h"
+#include "glowsaver/settings/Save_and_Load_Config.h"
 #include "platform/Bmp_File.h"
 #include "platform/Ini_File.h"
 #include "platform/Platform_Display.h"
@@ -173,6 +173,92 @@ TEST_F(Dialog, Select_All_Rules) {
                D.CheckListBox_10Textures.Checked[2]);
 }
 
+// What the settings file sets before the dialog shows, and the dialog's
+// finish of its layout after the processing text: "Stop Effects now!" is
+// there and can be pressed exactly while special effects are on, and
+// "Lite (15)" goes when the stored skins maximum is below 17.
+TEST_F(Dialog, Stored_Settings_Show_Stop_Effects_And_Lite_As_The_Values_Say) {
+  struct Case {
+    const char* Name;
+    const char* Keys;
+    bool Stop_Effects;
+    bool Lite;
+  };
+  const Case cases[] = {
+      {"no section: the reader's defaults", "", true, true},
+      {"special effects off", "CheckBox_UseSpecialEffects / Cheked or Not=0\r\n", false, true},
+      {"special effects on", "CheckBox_UseSpecialEffects / Cheked or Not=1\r\n", true, true},
+      {"a maximum of 16 custom skins", "TrackBar_Skins_Quanto / MAX=16\r\nTrackBar_Skins_Quanto / Position=9\r\n", true,
+       false},
+      {"a maximum of 17 custom skins", "TrackBar_Skins_Quanto / MAX=17\r\n", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Reset_Settings_Controls();
+    Install_Main_Page_Handlers(D);
+    Install_Skin_Page_Handlers(D);
+    Write_All(Config_File_Path(), std::string("[Adjustment_Form_Section]\r\n") + c.Keys);
+    Load_Config();
+    Finish_Dialog_Layout(D);
+    EXPECT_EQ(D.BitBtn_StopEffects.Visible, c.Stop_Effects);
+    EXPECT_EQ(D.BitBtn_StopEffects.Enabled, c.Stop_Effects);
+    EXPECT_EQ(D.Label_Lite.Visible, c.Lite);
+    EXPECT_EQ(D.Label_All.Caption, Label_All_Caption(D.TrackBar_Skins_Quanto.Max));
+  }
+  // The user turns the effects on, then stops them with the button.
+  D.Dialog_Visible = true;
+  D.Set_Checked(D.CheckBox_UseSpecialEffects, false);
+  EXPECT_FALSE(D.BitBtn_StopEffects.Visible || D.BitBtn_StopEffects.Enabled);
+  D.Set_Checked(D.CheckBox_UseSpecialEffects, true);
+  EXPECT_TRUE(D.BitBtn_StopEffects.Visible && D.BitBtn_StopEffects.Enabled);
+  BitBtn_StopEffectsClick(D);
+  EXPECT_FALSE(D.CheckBox_UseSpecialEffects.Checked);
+  EXPECT_FALSE(D.BitBtn_StopEffects.Visible || D.BitBtn_StopEffects.Enabled);
+}
+
+// The stored pack checks reach the list only when it was filled first (the
+// launch form fills it right after the Plugins scan), and Apply keeps them.
+TEST_F(Dialog, Stored_Pack_Checks_Survive_Open_And_Apply) {
+  All.Skin_Packs_Installed = All.Skin_Packs_Count = 2;  // as the Plugins scan leaves them
+  All.Skin_Packs_Found = True32;
+  All.Installed_Pack_Files[0] = "Ember Reef 3D.dtexx";
+  All.Installed_Pack_Files[1] = "Frostwheel Spiral 3D.dtexx";
+  const std::string key = "CheckListBox_10Textures / This Checked Items [ 1 ] ordinal number=1\r\n";
+  Write_All(Config_File_Path(), "[Adjustment_Form_Section]\r\n" + key);
+  D.Dialog_Visible = false;
+  Fill_Pack_List(D);
+  Load_Config();
+  EXPECT_FALSE(D.CheckListBox_10Textures.Checked[0]);
+  EXPECT_TRUE(D.CheckListBox_10Textures.Checked[1]);
+  ASSERT_TRUE(Apply_Settings(D, false, "", 0));
+  EXPECT_NE(Config().find(key), std::string::npos) << Config();
+}
+
+// The settings run's message hook: what ends the run closes the dialog.
+TEST_F(Dialog, The_Message_Hook_Closes_On_Esc_Destroy_Close_And_Quit_Only) {
+  struct Case {
+    const char* Name;
+    Window_Message Message;
+    bool Closes;
+  };
+  const Case cases[] = {
+      {"Esc pressed", {1, WM_KEYDOWN, 27, 0}, true},
+      {"Esc let go", {1, WM_KEYUP, 27, 0}, false},
+      {"another key", {1, WM_KEYDOWN, 'A', 0}, false},
+      {"the preview destroyed", {1, WM_DESTROY, 0, 0}, true},
+      {"the preview asked to close", {1, WM_CLOSE, 0, 0}, true},
+      {"a quit message", {0, WM_QUIT, 0, 0}, true},
+      {"a timer tick", {1, WM_TIMER, 1, 0}, false},
+      {"a mouse move", {1, WM_MOUSEMOVE, 0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    All.Main_Loop_Stop = False32;
+    EXPECT_EQ(Dialog_Message_Hook(c.Message), c.Closes);
+    EXPECT_EQ(All.Main_Loop_Stop != 0, c.Closes);
+  }
+}
+
 TEST_F(Dialog, Random_Skins_Changer_Starts_Only_When_The_Box_Is_Checked) {
   EXPECT_FALSE(D.RandomSkins_Changer_Timer.Enabled) << "the box starts checked: no click, no timer";
   D.Set_Checked(D.CheckBox_UseRandomSkins, false);
@@ -285,6 +371,7 @@ TEST_F(Dialog, A_Hundred_And_Fifty_Pictures_Give_Exactly_Ninety_Nine_Skins) {
 class Stand_In_Dialog : public Settings_Dialog {
  public:
   void FormShow() override {}
+  void Fill_Pack_List() override {}
   void Preview_Started() override {}
   void Style_Swap_Ended() override { Start_Tunnel_Swap_Ended(Settings_Controls().Adjustment); }
   void Close() override {}
@@ -309,6 +396,31 @@ TEST_F(Dialog_Show, The_Start_Tunnel_Group_Waits_For_The_Swap_It_Started_And_Tak
   for (int step = 0; step < 20000 && !All.Style_Blend_Idle; ++step) Run_Grid_Step();
   EXPECT_TRUE(All.Style_Blend_Idle);
   EXPECT_TRUE(d.Channels_Monitoring_GroupBox.Enabled) << "the swap's end gives the group back";
+  Host.Adjustment_Form = nullptr;
+  Reset_Settings_Controls();
+}
+
+// The radios swap the preview's style only when their check changes, and
+// only on a dialog that shows (the settings reader sets them before).
+TEST_F(Dialog_Show, A_Start_Tunnel_Radio_Swaps_Only_When_Its_Check_Changes) {
+  Reset_Settings_Controls();
+  Dialog_Controls& d = Settings_Controls().Adjustment;
+  Install_Main_Page_Handlers(d);
+  All.Run_Mode_Fullscreen = False32;
+  All.Run_Mode_Settings = True32;
+  Stand_In_Dialog dialog;
+  Host.Adjustment_Form = &dialog;
+  ASSERT_TRUE(d.RadioButton_MIX.Checked);
+  d.Set_Checked(d.RadioButton_WRAP, true);
+  EXPECT_TRUE(All.Style_Blend_Idle) << "set before the dialog shows: no swap";
+  d.Set_Checked(d.RadioButton_MIX, true);
+  d.Dialog_Visible = true;
+  d.Set_Checked(d.RadioButton_MIX, true);
+  EXPECT_TRUE(All.Style_Blend_Idle) << "a click on the checked radio does nothing";
+  EXPECT_TRUE(d.Channels_Monitoring_GroupBox.Enabled);
+  d.Set_Checked(d.RadioButton_WRAP, true);
+  EXPECT_FALSE(All.Style_Blend_Idle) << "checking Whirlpool swaps";
+  EXPECT_FALSE(d.Channels_Monitoring_GroupBox.Enabled);
   Host.Adjustment_Form = nullptr;
   Reset_Settings_Controls();
 }
