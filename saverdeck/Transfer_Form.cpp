@@ -269,8 +269,8 @@ void TForm_of_Get_Update::Timer_LaunchTimer() {
     const Fetch_Result result = Fetch(request->Target, request->Max_Bytes);
     if (!result.Ok) {
       std::fprintf(stderr, "saverdeck: %s: %s\n", request->Target.c_str(), result.Error.c_str());
-      if (result.Limit) ended = "Transfer failed: " + result.Error;
-      if (result.Limit && static_cast<int64_t>(Clock_Now_Us() / 1000) >= deadline) {
+      if (result.Limit()) ended = "Transfer failed: " + result.Error;
+      if (result.Limit() && static_cast<int64_t>(Clock_Now_Us() / 1000) >= deadline) {
         ended = "Update ended: it ran longer than the " + Transfer_Time_Words(Limits().Update_Ms) + " allowed";
         break;
       }
