@@ -10,6 +10,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -20,7 +22,53 @@ int64_t Now_Ms() { return static_cast<int64_t>(Clock_Now_Us() / 1000); }
 // The limits are looked at this often at most, milliseconds.
 constexpr int64_t Watch_Period_Ms = 250;
 
+// How a body that ended early is told: its bytes, and the size announced
+// when there was one.
+std::string Broken_Off_Words(int64_t received, int64_t announced) {
+  return "the body broke off after " +
+         (announced > 0 ? std::to_string(received) + " of " + Size_Words(announced) : Size_Words(received));
+}
+
+// What the network layer reports, in the user's words. `host` is the
+// server's name, `received` the body's bytes so far.
+std::pair<Fetch_Failure, std::string> Network_Failure(QNetworkReply::NetworkError error, const QString& qt_words,
+                                                      const std::string& host, int64_t received, int64_t announced) {
+  std::string words = qt_words.toStdString();
+  if (!words.empty() && words[0] >= 'A' && words[0] <= 'Z') words[0] = static_cast<char>(words[0] - 'A' + 'a');
+  switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+      return {Fetch_Failure::Unreachable, "connection refused"};
+    case QNetworkReply::HostNotFoundError:
+      return {Fetch_Failure::Unreachable, "the host name " + host + " is not known"};
+    case QNetworkReply::TimeoutError:
+      return {Fetch_Failure::Unreachable, "the connection timed out"};
+    case QNetworkReply::RemoteHostClosedError:
+      if (received > 0) return {Fetch_Failure::Broken_Off, Broken_Off_Words(received, announced)};
+      return {Fetch_Failure::Broken_Off, "the server closed the connection without an answer"};
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+      return {Fetch_Failure::Unreachable, words};
+    default:
+      return {Fetch_Failure::Other, words};
+  }
+}
+
 }  // namespace
+
+std::string Fetch_Failure_Text(const std::string& server, const std::string& what, const Fetch_Result& result) {
+  switch (result.Failure) {
+    case Fetch_Failure::None:
+    case Fetch_Failure::Stopped:
+      return {};
+    case Fetch_Failure::Address:
+      return "Cannot reach the catalogue server: " + result.Error;
+    case Fetch_Failure::Unreachable:
+      return "Cannot reach the catalogue server " + server + ": " + result.Error;
+    default:
+      return "Cannot get " + what + " from " + server + ": " + result.Error;
+  }
+}
 
 Http_Fetcher::Http_Fetcher(const std::string& server, const Transfer_Limits& limits)
     : Server_(server), Limits_(limits) {
@@ -49,7 +97,8 @@ Fetch_Result Http_Fetcher::Get(const std::string& target, size_t max_bytes, cons
   Fetch_Result result;
   const QUrl url(QString::fromStdString(Server_ + target), QUrl::StrictMode);
   if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https") || url.host().isEmpty()) {
-    result.Error = "the catalogue server's address " + Server_ + " is not an http or https address";
+    result.Failure = Fetch_Failure::Address;
+    result.Error = "the address " + Server_ + " is not an http or https address";
     return result;
   }
   QNetworkRequest request(url);
@@ -63,7 +112,7 @@ Fetch_Result Http_Fetcher::Get(const std::string& target, size_t max_bytes, cons
   };
   if (Deadline_Ms_ && Now_Ms() >= *Deadline_Ms_) {
     result.Error = Deadline_Why_;
-    result.Limit = true;
+    result.Failure = Fetch_Failure::Time_Limit;
     status("Failed: " + result.Error);
     return result;
   }
@@ -73,11 +122,14 @@ Fetch_Result Http_Fetcher::Get(const std::string& target, size_t max_bytes, cons
   Reply_ = reply;
   Stop_Asked_ = false;
   std::string refused;  // why the client ended the request itself
-  bool limit = false;   // a time limit is that reason
+  Fetch_Failure refused_kind = Fetch_Failure::None;
   bool began = false;
   Transfer_Watch watch(Limits_, Now_Ms(), static_cast<int64_t>(std::min<uint64_t>(max_bytes, INT64_MAX)));
-  auto fail_with = [&](std::string why) {
-    if (refused.empty()) refused = std::move(why);
+  auto fail_with = [&](Fetch_Failure kind, std::string why) {
+    if (refused.empty()) {
+      refused = std::move(why);
+      refused_kind = kind;
+    }
     // Ended from the event loop, not from inside the reply's own signal.
     if (!reply->isFinished()) QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
   };
@@ -89,8 +141,8 @@ Fetch_Result Http_Fetcher::Get(const std::string& target, size_t max_bytes, cons
     const int64_t total = length.isValid() ? length.toLongLong() : 0;
     status("Connected. Receiving " + (total > 0 ? Size_Words(total) : std::string("a body of unknown size")) + "...");
     if (total > 0 && static_cast<uint64_t>(total) > max_bytes) {
-      fail_with("the server announces " + Size_Words(total) + ", more than the " + Size_Words(int64_t(max_bytes)) +
-                " this file may have");
+      fail_with(Fetch_Failure::Too_Large, "the server announces " + Size_Words(total) + ", more than the " +
+                                              Size_Words(int64_t(max_bytes)) + " this file may have");
       return;
     }
     watch.Announced(total);
@@ -102,7 +154,8 @@ Fetch_Result Http_Fetcher::Get(const std::string& target, size_t max_bytes, cons
     const QByteArray piece = reply->readAll();
     if (piece.isEmpty()) return;
     if (static_cast<uint64_t>(result.Received) + static_cast<uint64_t>(piece.size()) > max_bytes) {
-      fail_with("the body is larger than the " + Size_Words(int64_t(max_bytes)) + " this file may have");
+      fail_with(Fetch_Failure::Too_Large,
+                "the body is larger than the " + Size_Words(int64_t(max_bytes)) + " this file may have");
       return;
     }
     result.Received += piece.size();
@@ -110,7 +163,7 @@ Fetch_Result Http_Fetcher::Get(const std::string& target, size_t max_bytes, cons
     if (sink) {
       std::string why;
       if (!sink(piece.constData(), static_cast<size_t>(piece.size()), &why)) {
-        fail_with(why);
+        fail_with(Fetch_Failure::Not_Kept, why);
         return;
       }
     } else {
@@ -127,14 +180,8 @@ Fetch_Result Http_Fetcher::Get(const std::string& target, size_t max_bytes, cons
   QObject::connect(&limits_timer, &QTimer::timeout, [&] {
     if (reply->isFinished() || !refused.empty()) return;
     const int64_t now = Now_Ms();
-    if (Deadline_Ms_ && now >= *Deadline_Ms_) {
-      limit = true;
-      return fail_with(Deadline_Why_);
-    }
-    if (const std::optional<std::string> why = watch.Check(now)) {
-      limit = true;
-      return fail_with(*why);
-    }
+    if (Deadline_Ms_ && now >= *Deadline_Ms_) return fail_with(Fetch_Failure::Time_Limit, Deadline_Why_);
+    if (const std::optional<std::string> why = watch.Check(now)) return fail_with(Fetch_Failure::Time_Limit, *why);
     if (events.Tick) events.Tick();
   });
   limits_timer.start();
@@ -145,22 +192,24 @@ Fetch_Result Http_Fetcher::Get(const std::string& target, size_t max_bytes, cons
   if (reply->error() == QNetworkReply::NoError) take();
   // A body shorter than announced broke off, whatever the connection said.
   const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-  if (refused.empty() && reply->error() == QNetworkReply::NoError && length.isValid() &&
-      length.toLongLong() != result.Received)
-    refused = "the body broke off after " + Size_Words(result.Received) + " of " + Size_Words(length.toLongLong());
+  const int64_t announced = length.isValid() ? length.toLongLong() : 0;
+  if (refused.empty() && reply->error() == QNetworkReply::NoError && length.isValid() && announced != result.Received)
+    fail_with(Fetch_Failure::Broken_Off, Broken_Off_Words(result.Received, announced));
 
   const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (!refused.empty()) {
     result.Error = refused;
-    result.Limit = limit;
+    result.Failure = refused_kind;
   } else if (Stop_Asked_) {
     result.Error = "the transfer was stopped";
-    result.Stopped = true;
+    result.Failure = Fetch_Failure::Stopped;
   } else if (code != 0 && code != 200) {
     result.Error = "the server answered " + std::to_string(code) + " " +
                    reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toStdString();
+    result.Failure = Fetch_Failure::Status;
   } else if (reply->error() != QNetworkReply::NoError) {
-    result.Error = reply->errorString().toStdString();
+    std::tie(result.Failure, result.Error) =
+        Network_Failure(reply->error(), reply->errorString(), url.host().toStdString(), result.Received, announced);
   } else {
     result.Ok = true;
   }

@@ -8,8 +8,9 @@
 // the time limits of Transfer_Limits (silence, too slow, too long for its
 // size, the end of the update it belongs to), and when the announced or
 // received body is larger than the request's limit; each with its own
-// reason, so a transfer that timed out never reads as one the user
-// stopped. Only a complete body counts: an error response's body and a
+// kind and reason, so a transfer that timed out never reads as one the user
+// stopped, and a server that cannot be reached is told apart from one that
+// answered badly. Only a complete body counts: an error response's body and a
 // broken-off one are never handed on as a result. GUI thread.
 #pragma once
 
@@ -33,14 +34,37 @@ struct Fetch_Events {
   std::function<void()> Tick;                      // a few times a second while the request runs
 };
 
+// Why a request failed, by what it means to the user.
+enum class Fetch_Failure {
+  None,         // it did not fail
+  Address,      // the server's address is not an http or https address
+  Unreachable,  // no connection to the server: refused, unknown host, no route
+  Status,       // the server answered with a status other than 200
+  Too_Large,    // the body is larger than the request's limit
+  Broken_Off,   // the connection ended before the body was complete
+  Time_Limit,   // a time limit of Transfer_Limits, or the update's deadline
+  Stopped,      // Abort ended it
+  Not_Kept,     // the sink refused a piece
+  Other,        // anything else the network layer reports
+};
+
 struct Fetch_Result {
   bool Ok = false;
-  std::string Error;  // why it failed
+  Fetch_Failure Failure = Fetch_Failure::None;
+  std::string Error;  // why it failed, a clause in lower case ("connection refused")
   std::string Body;   // the whole body, unless a sink took it
   int64_t Received = 0;
-  bool Stopped = false;  // Abort ended it
-  bool Limit = false;    // a time limit ended it
+  bool Stopped() const { return Failure == Fetch_Failure::Stopped; }
+  bool Limit() const { return Failure == Fetch_Failure::Time_Limit; }
 };
+
+// A failed request for `what` ("the catalogue") from `server` in the words
+// the transfer window shows: "Cannot reach the catalogue server
+// http://127.0.0.1:8080: connection refused" when no connection was made,
+// else "Cannot get the catalogue from http://127.0.0.1:8080: the server
+// answered 404 Not Found". Empty for a request that succeeded or that the
+// user stopped. Pure.
+std::string Fetch_Failure_Text(const std::string& server, const std::string& what, const Fetch_Result& result);
 
 class Http_Fetcher {
  public:
@@ -56,6 +80,8 @@ class Http_Fetcher {
   // was stopped").
   void Abort();
   bool Busy() const { return Reply_ != nullptr; }
+  // The server's address as requests use it (without a trailing "/").
+  const std::string& Server() const { return Server_; }
   // Requests still running at `clock_ms` (Clock_Now_Us / 1000) end then,
   // with `why`; later requests fail at once.
   void Set_Deadline(int64_t clock_ms, const std::string& why);

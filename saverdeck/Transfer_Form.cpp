@@ -202,6 +202,22 @@ Fetch_Result TTransfer_Form::Fetch(const std::string& target, size_t max_bytes,
   return IdHTTP1.Get(target, max_bytes, events, sink);
 }
 
+void TTransfer_Form::Show_Outcome(const std::string& text) {
+  std::fprintf(stderr, "saverdeck: %s\n", text.c_str());
+  Set_Init(text);
+  // The status line takes the rows of the speed and the bar and wraps
+  // there; the figures of the last transfer, which may not be the one the
+  // text is about, are cleared.
+  glLabel_INIT->setWordWrap(true);
+  glLabel_INIT->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  glLabel_INIT->setGeometry(10, 41, 430, 62);
+  glLabel_SPEED->clear();
+  glLabel_Procents->clear();
+  glLabel_BYTES->clear();
+  glLabel_TOTAL_SIZE->clear();
+  ProgressBar->hide();
+}
+
 void TTransfer_Form::Procedure_Ended() {
   Running_ = false;
   BitBtn_HALT->hide();
@@ -261,7 +277,9 @@ void TForm_of_Get_Update::Timer_LaunchTimer() {
   const std::string too_long =
       "the update took longer than the " + Transfer_Time_Words(Limits().Update_Ms) + " allowed for it";
   Set_Deadline(deadline, too_long);
-  std::string ended;  // what a time limit ended, to be shown when the update is over
+  // What went wrong, to be shown when the update is over: the catalogue's
+  // failure, else the first transfer a time limit ended.
+  std::string ended;
   while (!Stop_Requested()) {
     const std::optional<Update_Request> request = plan.Next();
     if (!request) break;
@@ -269,8 +287,15 @@ void TForm_of_Get_Update::Timer_LaunchTimer() {
     const Fetch_Result result = Fetch(request->Target, request->Max_Bytes);
     if (!result.Ok) {
       std::fprintf(stderr, "saverdeck: %s: %s\n", request->Target.c_str(), result.Error.c_str());
-      if (result.Limit) ended = "Transfer failed: " + result.Error;
-      if (result.Limit && static_cast<int64_t>(Clock_Now_Us() / 1000) >= deadline) {
+      if (request->Kind == Update_Kind::Catalogue && !result.Stopped()) {
+        // The update goes on with the copy on disk; the user is told which.
+        ended = Fetch_Failure_Text(Server(), "the catalogue", result) +
+                (File_Exists(request->Local_Path) ? ". The list shows the catalogue already on this computer."
+                                                  : ". There is no catalogue on this computer yet.");
+      } else if (result.Limit() && ended.empty()) {
+        ended = "Transfer failed: " + result.Error;
+      }
+      if (result.Limit() && static_cast<int64_t>(Clock_Now_Us() / 1000) >= deadline) {
         ended = "Update ended: it ran longer than the " + Transfer_Time_Words(Limits().Update_Ms) + " allowed";
         break;
       }
@@ -290,11 +315,10 @@ void TForm_of_Get_Update::Timer_LaunchTimer() {
   }
   for (const std::string& line : plan.Refused()) std::fprintf(stderr, "saverdeck: %s\n", line.c_str());
   if (!Halted() && Refresh_) Refresh_();
-  // A transfer ended by a time limit is said, and the window stays until
-  // the user closes it; otherwise it closes by itself.
+  // A failed catalogue or a transfer ended by a time limit is said, and
+  // the window stays until the user closes it; otherwise it closes by itself.
   if (!ended.empty() && !Stop_Requested()) {
-    std::fprintf(stderr, "saverdeck: %s\n", ended.c_str());
-    Set_Init(ended);
+    Show_Outcome(ended);
     Procedure_Ended();
     return;
   }

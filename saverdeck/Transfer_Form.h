@@ -11,7 +11,10 @@
 // The close box and Esc stop a running transfer and close the window once
 // its procedure has ended. A transfer that stalls, drips or takes too long
 // ends by the limits of Transfer_Limits, and so does a whole update; the
-// window then stays open saying what happened. Made and shown modally by
+// window then stays open saying what happened, and so it does when the
+// update cannot get the catalogue (the server cannot be reached, answers an
+// error, sends too much or breaks off), after the update has gone on with
+// the copy on disk. Made and shown modally by
 // the main window; GUI thread.
 #pragma once
 
@@ -49,6 +52,12 @@ class TTransfer_Form : public QDialog {
                      const std::function<bool(const char*, size_t, std::string*)>& sink = {});
   void Set_Init(const std::string& text);
   void Set_Position(int position);
+  // How the procedure ended, when the user must be told: the status line
+  // shows `text` over the rows of the speed and the bar, wrapped, in place
+  // of the transfer's figures, and stderr has it too.
+  void Show_Outcome(const std::string& text);
+  // The catalogue server's address, as requests use it.
+  const std::string& Server() const { return IdHTTP1.Server(); }
   // The procedure has ended: a close asked for meanwhile takes effect.
   void Procedure_Ended();
   // True once HALT, a signal, the close box or Esc asked the procedure to stop.

@@ -18,6 +18,10 @@
 #include "Saverdeck_Fixture.h"
 #include "Trickle_Server.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -67,6 +71,20 @@ std::set<std::string> Files_Under(const fs::path& folder) {
     return files;
 }
 
+// Asks `window` to close as a window manager's close box does
+// (WM_DELETE_WINDOW).
+void Close_Box(Display* x, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, window, False, NoEventMask, &event);
+    XSync(x, False);
+}
+
 class Saverdeck_Network : public Saverdeck {
 protected:
     // The web root: the demonstration catalogue at the server's paths.
@@ -105,6 +123,17 @@ protected:
         Click(where, Get_Update_Button);
         const bool shown = Wait_Until([&] { return watch.Transfer_Mapped() || !deck.Running(); }, Show_Ms);
         return shown && Wait_Until([&] { return !Transfer_Window().has_value(); }, Transfer_Ms) && deck.Running();
+    }
+
+    // Presses "Get Update" and waits for the transfer window, which stays
+    // when the update cannot get the catalogue.
+    std::optional<Window> Update_That_Stays(Child_Process& deck, const Window_Rect& where) {
+        // (A move to where the pointer already is would never end.)
+        Move_Mouse(Server, where.X + 10, where.Y + 200);
+        Click(where, Get_Update_Button);
+        std::optional<Window> transfer;
+        Wait_Until([&] { return (transfer = Transfer_Window()).has_value() || !deck.Running(); }, Show_Ms);
+        return transfer;
     }
 
     // Watches the top-level windows for the transfer window (449 x 165)
@@ -211,13 +240,103 @@ TEST_F(Saverdeck_Network, A_Transfer_That_Breaks_Off_Saves_Nothing) {
     Window_Rect where;
     auto deck = Start_Against(cutting.Url(), where);
     ASSERT_TRUE(deck);
-    ASSERT_TRUE(Update(*deck, where)) << Output(*deck);
+    const std::optional<Window> transfer = Update_That_Stays(*deck, where);
+    ASSERT_TRUE(transfer) << Output(*deck);
+    // Once the update is over the window stays, saying why there is no catalogue.
+    EXPECT_TRUE(deck->Wait_Stderr_Contains("saverdeck: Cannot get the catalogue from " + cutting.Url() +
+                                               ": the body broke off after 4000 of 10000 bytes. ",
+                                           Transfer_Ms))
+        << Output(*deck);
+    EXPECT_TRUE(Transfer_Window().has_value()) << Output(*deck);
     // The catalogue broke off, then the description of the one default entry.
     const std::vector<std::string> expected = {Server_Folder + "global.xml", Server_Folder + "txt/dunmere-orb.txt"};
     EXPECT_EQ(cutting.Targets(), expected) << Output(*deck);
     EXPECT_EQ(Files_Under(Data()), std::set<std::string>{}) << "no file and no temporary file is left";
+    Close_Box(X, *transfer);
+    EXPECT_TRUE(Wait_Until([&] { return !Transfer_Window().has_value(); }, End_Ms)) << Output(*deck);
     Send_Key(Server, "Escape");
     ASSERT_TRUE(deck->Wait_Exit(End_Ms)) << Output(*deck);
+}
+
+// A port of 127.0.0.1 that is bound but never listened on: a connection to
+// it is refused. No other program can take the port while the object lives.
+class Closed_Port {
+public:
+    Closed_Port() {
+        Socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (Socket_ >= 0 && bind(Socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            getsockname(Socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            Port_ = ntohs(address.sin_port);
+    }
+    ~Closed_Port() {
+        if (Socket_ >= 0) close(Socket_);
+    }
+    Closed_Port(const Closed_Port&) = delete;
+    Closed_Port& operator=(const Closed_Port&) = delete;
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(Port_); }
+    bool Bound() const { return Port_ != 0; }
+
+private:
+    int Socket_ = -1;
+    int Port_ = 0;
+};
+
+TEST_F(Saverdeck_Network, An_Unreachable_Server_Is_Said_In_The_Window_And_The_Local_List_Stays) {
+    struct Case {
+        const char* Name;
+        bool Local;  // the demonstration catalogue is on disk
+        const char* Then;
+    } cases[] = {
+        {"a catalogue on disk", true, "The list shows the catalogue already on this computer."},
+        {"no catalogue yet", false, "There is no catalogue on this computer yet."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(Data());
+        fs::create_directories(Data());
+        if (c.Local) Use_Demo_Catalogue();
+        Closed_Port closed;
+        ASSERT_TRUE(closed.Bound());
+        Window_Rect where;
+        auto deck = Start_Against(closed.Url(), where);
+        ASSERT_TRUE(deck);
+        const std::optional<Window> transfer = Update_That_Stays(*deck, where);
+        ASSERT_TRUE(transfer) << Output(*deck);
+        const std::string said = "Cannot reach the catalogue server " + closed.Url() + ": connection refused. " + c.Then;
+        EXPECT_TRUE(deck->Wait_Stderr_Contains("saverdeck: " + said + "\n", Transfer_Ms)) << Output(*deck);
+        EXPECT_TRUE(Transfer_Window().has_value()) << "the window stays once the update is over\n" << Output(*deck);
+        // The reason is the window's status line, wrapped over two lines
+        // (no other status line is that long), with no bar under it.
+        const Window_Rect box = Window_Geometry(X, *transfer);
+        EXPECT_TRUE(Wait_Until(
+            [&] { return Text_Share(Grab(box, 10, 43, 430, 12)) > 0.03 && Text_Share(Grab(box, 10, 57, 430, 12)) > 0.03; },
+            Show_Ms))
+            << Output(*deck);
+        EXPECT_LT(Text_Share(Grab(box, 4, 84, 441, 17)), 0.01) << "no bar";
+        // Behind it the list was filled again from the disk: a description,
+        // or the line that says how to get a catalogue.
+        EXPECT_TRUE(Wait_Until([&] { return Text_Share(Grab(where, Memo_Left, Memo_Top, Memo_Width, Memo_Height)) > 0.01; },
+                               Show_Ms))
+            << Output(*deck);
+        if (c.Local) {
+            // The user closes the window with Esc; the manager goes on with its list.
+            Send_Key(Server, "Escape");
+            EXPECT_TRUE(Wait_Until([&] { return !Transfer_Window().has_value(); }, End_Ms)) << Output(*deck);
+            EXPECT_TRUE(
+                Wait_Until([&] { return Grab(where, TV_Left, TV_Top, TV_Width, TV_Height).Mean_Brightness() > 30; },
+                           Show_Ms))
+                << "an entry of the list is shown\n"
+                << Output(*deck);
+            EXPECT_TRUE(deck->Running()) << Output(*deck);
+        }
+        // SIGTERM ends the manager, with the window open or not.
+        deck->Signal(SIGTERM);
+        ASSERT_TRUE(deck->Wait_Exit(End_Ms)) << Output(*deck);
+    }
 }
 
 // An installer that writes its argument count and arguments to `record`,
@@ -366,20 +485,6 @@ TEST_F(Saverdeck_Network, Get_Update_Then_Download_Brings_A_Skin_Pack_To_The_Sav
     ASSERT_TRUE(deck->Wait_Exit(End_Ms)) << Output(*deck);
 }
 
-// Asks `window` to close as a window manager's close box does
-// (WM_DELETE_WINDOW).
-void Close_Box(Display* x, Window window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x, window, False, NoEventMask, &event);
-    XSync(x, False);
-}
-
 class Saverdeck_Stalls : public Saverdeck_Network {
 protected:
     // Presses "Get Update" and waits until the server has the catalogue's
@@ -453,7 +558,13 @@ TEST_F(Saverdeck_Stalls, A_Stalled_Or_Dripping_Update_Ends_With_The_Limit_That_E
         EXPECT_TRUE(Wait_Until([&] { return server.Hung_Up() == static_cast<int>(c.Requests); }, Transfer_Ms))
             << Output(*deck);
         // Once the update is over, the window stays and says what ended it.
-        EXPECT_TRUE(deck->Wait_Stderr_Contains(c.Requests == 1 ? "Update ended: " : "Transfer failed: ", Transfer_Ms))
+        // The catalogue's failure is what the window says, unless the whole
+        // update ended.
+        EXPECT_TRUE(deck->Wait_Stderr_Contains(
+                        c.Requests == 1 ? "saverdeck: Update ended: "
+                                        : "saverdeck: Cannot get the catalogue from " + server.Url() + ": " +
+                                              std::string(c.Said).substr(std::string("global.xml: ").size()),
+                        Transfer_Ms))
             << Output(*deck);
         EXPECT_TRUE(Transfer_Window().has_value()) << Output(*deck);
         EXPECT_EQ(deck->Stderr().find("the transfer was stopped"), std::string::npos)

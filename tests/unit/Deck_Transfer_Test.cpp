@@ -20,6 +20,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -353,8 +357,8 @@ TEST(Http_Fetch, A_Stalled_Or_Dripping_Body_Ends_With_What_Happened_And_Abort_Sa
     const Fetch_Result result = fetcher.Get("/body", 100000, events);
     EXPECT_FALSE(result.Ok);
     EXPECT_EQ(result.Error.find(c.Why), 0u) << result.Error;
-    EXPECT_EQ(result.Limit, c.Limit);
-    EXPECT_EQ(result.Stopped, c.Stopped);
+    EXPECT_EQ(result.Limit(), c.Limit);
+    EXPECT_EQ(result.Stopped(), c.Stopped);
     EXPECT_TRUE(result.Body.empty());
     EXPECT_GE(received, 10);
     EXPECT_TRUE(Wait_For([&] { return server.Closed_By_Client == 1; })) << "the client hangs up";
@@ -365,7 +369,86 @@ TEST(Http_Fetch, A_Stalled_Or_Dripping_Body_Ends_With_What_Happened_And_Abort_Sa
   fetcher.Set_Deadline(0, "the update took too long");
   const Fetch_Result late = fetcher.Get("/body", 100000, {});
   EXPECT_EQ(late.Error, "the update took too long");
-  EXPECT_TRUE(late.Limit);
+  EXPECT_TRUE(late.Limit());
+}
+
+// A port of 127.0.0.1 that is bound but never listened on: a connection
+// to it is refused. Nothing else can take the port while the object lives.
+class Closed_Port {
+ public:
+  Closed_Port() {
+    Socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (Socket_ >= 0 && bind(Socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(Socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+      Port_ = ntohs(address.sin_port);
+  }
+  ~Closed_Port() {
+    if (Socket_ >= 0) close(Socket_);
+  }
+  Closed_Port(const Closed_Port&) = delete;
+  Closed_Port& operator=(const Closed_Port&) = delete;
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(Port_); }
+  bool Bound() const { return Port_ != 0; }
+
+ private:
+  int Socket_ = -1;
+  int Port_ = 0;
+};
+
+TEST(Http_Fetch, A_Failed_Catalogue_Is_Told_In_The_Users_Words) {
+  int argc = 1;
+  char name[] = "deck_transfer_test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication application(argc, argv);
+  Closed_Port closed;
+  ASSERT_TRUE(closed.Bound());
+  Tiny_Server server({
+      {"/announced-large",
+       "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\nConnection: close\r\n\r\n" + std::string(100, 'x')},
+      {"/broken-off", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n" + std::string(40, 'z')},
+  });
+  const std::string tiny = server.Url();
+  // A catalogue server that answers 200 and then falls silent.
+  Trickle_Server silent(0);
+  struct Case {
+    const char* Name;
+    std::string Server;
+    const char* Target;
+    const char* Limits;
+    Fetch_Failure Failure;
+    std::string Said;
+  } cases[] = {
+      {"refused", closed.Url(), "/global.xml", "", Fetch_Failure::Unreachable,
+       "Cannot reach the catalogue server " + closed.Url() + ": connection refused"},
+      {"not found", tiny, "/global.xml", "", Fetch_Failure::Status,
+       "Cannot get the catalogue from " + tiny + ": the server answered 404 Not Found"},
+      {"silence", silent.Url(), "/global.xml", "silence_ms=1000", Fetch_Failure::Time_Limit,
+       "Cannot get the catalogue from " + silent.Url() + ": nothing arrived for 1 s"},
+      {"too large", tiny, "/announced-large", "", Fetch_Failure::Too_Large,
+       "Cannot get the catalogue from " + tiny +
+           ": the server announces 5000 bytes, more than the 1000 bytes this file may have"},
+      {"broken off", tiny, "/broken-off", "", Fetch_Failure::Broken_Off,
+       "Cannot get the catalogue from " + tiny + ": the body broke off after 40 of 100 bytes"},
+      {"not an http address", "ftp://127.0.0.1", "/global.xml", "", Fetch_Failure::Address,
+       "Cannot reach the catalogue server: the address ftp://127.0.0.1 is not an http or https address"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Http_Fetcher fetcher(c.Server + "/", Parse_Transfer_Limits(c.Limits));
+    const Fetch_Result result = fetcher.Get(c.Target, 1000, {});
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Failure, c.Failure) << result.Error;
+    EXPECT_EQ(Fetch_Failure_Text(fetcher.Server(), "the catalogue", result), c.Said);
+  }
+  // The user's own stop is not a failure to tell.
+  Fetch_Result stopped;
+  stopped.Failure = Fetch_Failure::Stopped;
+  stopped.Error = "the transfer was stopped";
+  EXPECT_EQ(Fetch_Failure_Text(tiny, "the catalogue", stopped), "");
 }
 
 }  // namespace
