@@ -16,6 +16,7 @@
 #include <X11/Xlib.h>
 
 #include "Saverdeck_Fixture.h"
+#include "Closed_Port.h"
 #include "Trickle_Server.h"
 
 #include <netinet/in.h>
@@ -258,34 +259,7 @@ TEST_F(Saverdeck_Network, A_Transfer_That_Breaks_Off_Saves_Nothing) {
     ASSERT_TRUE(deck->Wait_Exit(End_Ms)) << Output(*deck);
 }
 
-// A port of 127.0.0.1 that is bound but never listened on: a connection to
-// it is refused. No other program can take the port while the object lives.
-class Closed_Port {
-public:
-    Closed_Port() {
-        Socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (Socket_ >= 0 && bind(Socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-            getsockname(Socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            Port_ = ntohs(address.sin_port);
-    }
-    ~Closed_Port() {
-        if (Socket_ >= 0) close(Socket_);
-    }
-    Closed_Port(const Closed_Port&) = delete;
-    Closed_Port& operator=(const Closed_Port&) = delete;
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(Port_); }
-    bool Bound() const { return Port_ != 0; }
-
-private:
-    int Socket_ = -1;
-    int Port_ = 0;
-};
-
-TEST_F(Saverdeck_Network, An_Unreachable_Server_Is_Said_In_The_Window_And_The_Local_List_Stays) {
+    TEST_F(Saverdeck_Network, An_Unreachable_Server_Is_Said_In_The_Window_And_The_Local_List_Stays) {
     struct Case {
         const char* Name;
         bool Local;  // the demonstration catalogue is on disk
