@@ -22,8 +22,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # drivers, and a font for the texts Qt sets.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, qt6-qpa-plugins, libgl1-mesa-dri, fonts-dejavu-core")
 # XScreenSaver for X11 sessions; Qt's Wayland platform plugin for the runs
-# on a Wayland compositor.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xscreensaver, qt6-wayland")
+# on a Wayland compositor; xdg-open (xdg-utils) for the settings' Help, which opens
+# the help page in the desktop's browser.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xscreensaver, qt6-wayland, xdg-utils")
 # The first line is the synopsis; CPack indents the rest and turns the empty
 # line into the paragraph break.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "OpenGL plasma tunnel screensaver with music, and a screensaver manager

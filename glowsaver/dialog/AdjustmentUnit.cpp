@@ -12,6 +12,7 @@
 #include "glowsaver/scene/TexturesUnit.h"
 #include "glowsaver/settings/Dialog_Controls.h"
 #include "glowsaver/sound/Sound_DspEffects.h"
+#include "platform/Desktop_Open.h"
 #include "platform/Movie_Widget.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Files.h"
@@ -57,6 +58,15 @@ const char* const Restore_Hint = " Click to Restore Defaults! ";
 const char* const Logo_Hint = " Click to check out other super screen savers! ";
 // The help page's file name in Info/ (string resource 65228).
 const char* const Help_Page_Name = "help.html";
+
+// What Help says when the page cannot be shown: where it should be, or
+// where it is, so that it can still be opened by hand.
+std::string Help_Missing_Text(const std::string& page) {
+  return "The help page is missing:\r" + page + "\r\rIt comes with the program: installing it again brings it back.";
+}
+std::string Help_Not_Opened_Text(const std::string& page, const std::string& reason) {
+  return "No program could open the help page: " + reason + ".\r\rOpen it in your web browser:\r" + page;
+}
 
 // The look of the controls inside the frame: dark glass buttons and tabs in
 // the frame's aqua, light faces for the pages (the manager's look in the
@@ -693,7 +703,16 @@ void TAdjustment_Form::Preview_BitBtnClick() {
 }
 
 void TAdjustment_Form::Help_BitBtnClick() {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(All.Info_Folder + Help_Page_Name)));
+  const std::string page = All.Info_Folder + Help_Page_Name;
+  if (!File_Exists(page)) {
+    Show_Message_Box(Help_Missing_Text(page), Application_Title, Box_Icon::Error);
+    return;
+  }
+  // The desktop's handler opens it; when there is none, the box says where
+  // the page is. (The box comes later, from the event loop.)
+  Desktop_Open(page, [page](const std::string& reason) {
+    Show_Message_Box(Help_Not_Opened_Text(page, reason), Application_Title, Box_Icon::Information);
+  });
 }
 
 void TAdjustment_Form::Exit_Clicked() { Cancel_BitBtnClick(); }

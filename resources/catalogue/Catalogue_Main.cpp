@@ -22,20 +22,13 @@
 // Build-time tool; single-threaded.
 #include "resources/Jpeg_Writer.h"
 #include "resources/catalogue/Catalogue_Folder.h"
+#include "resources/catalogue/Saver_Run.h"
 #include "saverdeck/Catalogue_Names.h"
 
 #include <QImage>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -43,10 +36,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -62,7 +52,7 @@ constexpr int Catalogue_Jpeg_Quality = 88;
 // run needs only a few hundred frames.
 constexpr const char* Catalogue_Frame_Ms = "40";
 // A run that has not ended after this long is stopped and fails the build.
-constexpr auto Catalogue_Run_Limit = std::chrono::minutes(5);
+constexpr std::chrono::seconds Catalogue_Run_Limit{300};
 constexpr const char* Catalogue_Year = "2026";
 
 struct Catalogue_Entry {
@@ -148,14 +138,6 @@ std::string Catalogue_Settings_Text(const Catalogue_Entry& entry) {
   return text;
 }
 
-// A file written as given (the texts carry their own CR LF line ends).
-void Catalogue_Write_File(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
 std::string Catalogue_File_Text(const std::vector<Catalogue_Entry>& entries) {
   const std::string crlf = "\r\n";
   std::string text;
@@ -189,61 +171,6 @@ std::string Catalogue_Description_Text(const Catalogue_Entry& entry) {
   return text;
 }
 
-// Runs the saver with `args` and the environment changed by `changes` (an
-// empty value removes the variable), its output going to the file `log`.
-// Throws when it cannot start, does not end in time, or ends with an error;
-// the message then holds what the saver wrote.
-void Catalogue_Run_Saver(const std::string& program, const std::vector<std::string>& args,
-                         const std::map<std::string, std::string>& changes, const fs::path& log) {
-  std::vector<std::string> environment;
-  for (char** e = environ; *e; ++e) {
-    std::string entry(*e);
-    std::string name = entry.substr(0, entry.find('='));
-    if (!changes.count(name)) environment.push_back(entry);
-  }
-  for (const auto& [name, value] : changes)
-    if (!value.empty()) environment.push_back(name + "=" + value);
-
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  pid_t pid = 0;
-  int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) throw std::runtime_error("cannot start " + program + ": " + std::strerror(error));
-  auto failed = [&](const std::string& why) {
-    std::ifstream in(log, std::ios::binary);
-    std::string output(std::istreambuf_iterator<char>(in), {});
-    return std::runtime_error(why + (output.empty() ? "" : "; the saver wrote:\n" + output));
-  };
-
-  const auto deadline = std::chrono::steady_clock::now() + Catalogue_Run_Limit;
-  int status = 0;
-  for (;;) {
-    pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR)
-      throw std::runtime_error(std::string("waiting for the saver: ") + std::strerror(errno));
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      throw failed("the saver's run did not end within 5 minutes");
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  if (WIFSIGNALED(status)) throw failed("the saver's run ended by signal " + std::to_string(WTERMSIG(status)));
-  if (WEXITSTATUS(status) != 0)
-    throw failed("the saver's run ended with exit code " + std::to_string(WEXITSTATUS(status)));
-}
-
 // Reads a saved frame and codes it as JPEG.
 std::vector<uint8_t> Catalogue_Jpeg_From_Png(const fs::path& png) {
   QImage image(QString::fromStdString(png.string()));
@@ -257,23 +184,6 @@ std::vector<uint8_t> Catalogue_Jpeg_From_Png(const fs::path& png) {
   for (int y = 0; y < image.height(); ++y) std::memcpy(picture.Pixel(0, y), image.constScanLine(y), row_bytes);
   return Jpeg_Encode(picture, Catalogue_Jpeg_Quality);
 }
-
-// A temporary folder that is removed with everything in it.
-struct Catalogue_Work_Folder {
-  fs::path Path;
-  Catalogue_Work_Folder() {
-    std::string pattern = (fs::temp_directory_path() / "saverdeck-catalogue-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-      throw std::runtime_error("cannot make a temporary folder: " + std::string(std::strerror(errno)));
-    Path = pattern;
-  }
-  ~Catalogue_Work_Folder() {
-    std::error_code ignored;  // a leftover temporary folder is harmless
-    fs::remove_all(Path, ignored);
-  }
-  Catalogue_Work_Folder(const Catalogue_Work_Folder&) = delete;
-  Catalogue_Work_Folder& operator=(const Catalogue_Work_Folder&) = delete;
-};
 
 // One saver run per entry, its three frames as the entry's screenshots, and
 // the entry's description, into the catalogue folder `fresh`. `work` holds
@@ -294,9 +204,9 @@ void Catalogue_Make_Entries(const std::string& program, const std::vector<Catalo
     args.insert(args.end(), {"--save-frames", list, "--save-dir", frames.string()});
     if (*entry.Presses) args.insert(args.end(), {"--press", entry.Presses});
     args.push_back("/s");
-    Catalogue_Write_File(settings, Catalogue_Settings_Text(entry));
+    Saver_Run_Write_File(settings, Catalogue_Settings_Text(entry));
     const fs::path log = work / (std::string(entry.Head) + ".log");
-    Catalogue_Run_Saver(program, args, environment, log);
+    Saver_Run(program, args, environment, log, Catalogue_Run_Limit);
     for (int k = 1; k <= 3; ++k) {
       char name[32];
       std::snprintf(name, sizeof name, "frame-%06d.png", entry.Frames[k - 1]);
@@ -309,9 +219,9 @@ void Catalogue_Make_Entries(const std::string& program, const std::vector<Catalo
         std::string output(std::istreambuf_iterator<char>(in), {});
         throw std::runtime_error(std::string(e.what()) + (output.empty() ? "" : "; the saver wrote:\n" + output));
       }
-      Catalogue_Write_File(fresh / Screenshot_File("screens/", entry.Head, k), std::string(jpeg.begin(), jpeg.end()));
+      Saver_Run_Write_File(fresh / Screenshot_File("screens/", entry.Head, k), std::string(jpeg.begin(), jpeg.end()));
     }
-    Catalogue_Write_File(fresh / Description_File("txt/", entry.Head), Catalogue_Description_Text(entry));
+    Saver_Run_Write_File(fresh / Description_File("txt/", entry.Head), Catalogue_Description_Text(entry));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("saverdeck_catalogue: %s (seed %llu) in %.1f s\n", entry.Head,
                 static_cast<unsigned long long>(entry.Seed), seconds);
@@ -321,31 +231,16 @@ void Catalogue_Make_Entries(const std::string& program, const std::vector<Catalo
 
 void Catalogue_Make(const std::string& program, const fs::path& out) {
   const std::vector<Catalogue_Entry>& entries = Catalogue_Entries();
-  Catalogue_Work_Folder work;
-  // The saver's own install folder: the tree's Plugins/ and a key store
-  // naming that folder.
+  // The saver's own install folder and user folders (Saver_Run_Folders).
+  Saver_Work_Folder work("saverdeck-catalogue");
+  const std::map<std::string, std::string> environment = Saver_Run_Folders(program, work.Path);
   const fs::path install = work.Path / "install";
-  fs::create_directories(install);
-  fs::create_directory_symlink(fs::absolute(fs::path(program)).parent_path() / "Plugins", install / "Plugins");
-  const fs::path key_store = work.Path / "keys.ini";
-  Catalogue_Write_File(key_store, "[HKEY_CURRENT_USER\\SOFTWARE\\Tarvik\\Quenloth]\nPath=" + install.string() + "\n");
-  const std::map<std::string, std::string> environment = {
-      {"DISPLAY", ""},
-      {"WAYLAND_DISPLAY", ""},
-      {"QT_QPA_PLATFORM", ""},
-      {"XSCREENSAVER_WINDOW", ""},
-      {"LIBGL_ALWAYS_SOFTWARE", "1"},
-      {"GLOWSAVER_KEY_STORE", key_store.string()},
-      {"XDG_CONFIG_HOME", (work.Path / "config").string()},
-      {"XDG_DATA_HOME", (work.Path / "data").string()},
-      {"XDG_CACHE_HOME", (work.Path / "cache").string()},
-  };
 
   Catalogue_Replace_Folder(out, [&](const fs::path& fresh) {
     fs::create_directories(fresh / "txt");
     fs::create_directories(fresh / "screens");
     Catalogue_Make_Entries(program, entries, work.Path, environment, install / "Config.navigator", fresh);
-    Catalogue_Write_File(fresh / "global.xml", Catalogue_File_Text(entries));
+    Saver_Run_Write_File(fresh / "global.xml", Catalogue_File_Text(entries));
   });
 }
 

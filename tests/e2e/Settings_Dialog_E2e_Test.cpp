@@ -6,8 +6,10 @@
 // value in every key (an add-on pack's check among them) changes that key
 // only; Restore leaves a file without
 // both sections; Preview writes the file before the full-screen run starts,
-// and the preview moves again once that run has ended; at a device pixel
-// ratio of 2 the dialog is twice its size and still shaped.
+// and the preview moves again once that run has ended; Help and F1 give the
+// help page's path to the desktop's opener, and say where the page is when
+// no opener can show it or when it is missing; at a device pixel ratio of 2
+// the dialog is twice its size and still shaped.
 #include <gtest/gtest.h>
 
 // After GoogleTest: Xlib's macros (None, Bool) would break its headers.
@@ -20,8 +22,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <sstream>
 #include <string>
@@ -43,6 +47,7 @@ constexpr Spot OK_Button{468, 470};
 constexpr Spot Apply_Button{573, 470};
 constexpr Spot Restore_Button{240, 470};
 constexpr Spot Preview_Button{343, 455};
+constexpr Spot Help_Button{343, 485};
 constexpr Spot Skin_Tab{562, 79};
 constexpr Spot Use_Custom_JPEG{434, 405};
 constexpr Spot Notice_Accept{497, 398};
@@ -427,6 +432,82 @@ TEST_F(Settings_Dialog, First_Launch_Without_XScreenSaver_Says_How_To_Install_It
     Dialog->Signal(SIGTERM);
     ASSERT_TRUE(Dialog->Wait_Exit(Sigterm_Ms)) << Output(*Dialog);
     EXPECT_FALSE(fs::exists(home / ".xscreensaver"));
+}
+
+// The help page: Help and F1 hand its path to xdg-open (a stand-in on PATH
+// that notes its argument and ends with the case's status); when the opener
+// fails, or the page is not there, a box says where the page is, and its OK
+// button closes it with the dialog still open.
+TEST_F(Settings_Dialog, Help_Opens_The_Page_With_The_Desktops_Opener_Or_Says_Where_It_Is) {
+    Temp_Folder tools;
+    const fs::path opened = fs::path(tools.Path()) / "opened";
+    const char* path = std::getenv("PATH");
+    const std::string tools_path = tools.Path() + ":" + (path ? path : "/usr/bin:/bin");
+    const fs::path info = fs::path(Install_Folder()) / "Info";
+    const std::string page = info.string() + "/help.html";
+    struct Case {
+        const char* Name;
+        int Opener_Status;   // the stand-in's exit status
+        bool Page_There;     // the install folder's Info/ is the tree's
+        bool Use_F1;         // F1 instead of the Help button
+        const char* Box;     // the start of the box's text, or nullptr for no box
+    };
+    const Case cases[] = {
+        {"opener_shows_the_page", 0, true, false, nullptr},
+        {"opener_finds_no_handler", 3, true, true, "No program could open the help page"},
+        {"page_missing", 0, false, false, "The help page is missing:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove(opened);
+        {
+            std::ofstream opener(fs::path(tools.Path()) / "xdg-open");
+            opener << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << ".part' && mv '" << opened.string()
+                   << ".part' '" << opened.string() << "'\nexit " << c.Opener_Status << "\n";
+        }
+        fs::permissions(fs::path(tools.Path()) / "xdg-open", fs::perms::owner_all);
+        Use_Own_Install_Folder();
+        fs::remove_all(info);
+        if (c.Page_There) fs::create_directory_symlink(fs::path(Tree_Folder()) / "Info", info);
+        Open({{"PATH", tools_path}});
+        if (c.Use_F1) {
+            Focus_Window(Server, Window_Id);
+            Send_Key(Server, "F1");
+        } else {
+            Click(Help_Button);
+        }
+        if (c.Page_There) {
+            ASSERT_TRUE(Wait_Until([&] { return fs::exists(opened); }, Show_Ms)) << "no page opened\n" << Output(*Dialog);
+            EXPECT_EQ(Read_File(opened), page);
+        }
+        if (c.Box) {
+            const std::string text = std::string(c.Box);
+            EXPECT_TRUE(Dialog->Wait_Stderr_Contains(text, Show_Ms)) << Output(*Dialog);
+            EXPECT_TRUE(Dialog->Wait_Stderr_Contains(page, Show_Ms)) << "the box names the page\n" << Output(*Dialog);
+            // The box: a top-level window of the dialog's caption (the
+            // preview's window of that name is a child of the panel).
+            std::optional<Window> box;
+            ASSERT_TRUE(Wait_Until(
+                [&] {
+                    for (Window w : Top_Level_Windows(X))
+                        if (Is_Viewable(X, w) && Window_Name(X, w) == Saver_Title) box = w;
+                    return box.has_value() || !Dialog->Running();
+                },
+                Show_Ms))
+                << Output(*Dialog);
+            ASSERT_TRUE(box) << Output(*Dialog);
+            // Its OK button lies in its bottom right corner.
+            const Window_Rect at = Window_Geometry(X, *box);
+            Move_Mouse(Server, at.X + at.Width - 50, at.Y + at.Height - 26);
+            Click_Mouse(Server, 1);
+            EXPECT_TRUE(Wait_Until([&] { return !Is_Viewable(X, *box); }, End_Ms)) << "OK did not close the box";
+        }
+        ASSERT_TRUE(Dialog->Running()) << Output(*Dialog);
+        Close_With_Escape();
+        if (!c.Box) {
+            EXPECT_EQ(Dialog->Stderr().find("message box"), std::string::npos) << Output(*Dialog);
+        }
+    }
 }
 
 class Settings_Dialog_Scaled : public Settings_Dialog {

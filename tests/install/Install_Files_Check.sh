@@ -6,7 +6,7 @@
 # programs in bin/, the saver's data under share/glowsaver/, the manager's
 # under share/saverdeck/, XScreenSaver's hack (a link to the program) and its
 # description file, both programs' desktop entries and icons, the man pages and
-# the documents. Nothing may be there that only the build's tree holds: the
+# the documents, the help page with its pictures. Nothing may be there that only the build's tree holds: the
 # demonstration catalogue and server (Manager/demo-*), a settings file a run
 # left (Config.navigator), the programs or the manager's data beside the
 # saver's data. Prints every fault; exit 1 when there is one.
@@ -27,7 +27,8 @@ for file in \
   "share/glowsaver/Plugins/Song theme3.dmt" "share/glowsaver/Plugins/Song theme4.dmt" \
   share/saverdeck/saverdeck.res share/saverdeck/stub/clock.swf share/saverdeck/stub/nightish.swf \
   share/xscreensaver/config/glowsaver.xml share/applications/saverdeck.desktop share/applications/glowsaver.desktop \
-  share/man/man6/glowsaver.6.gz share/man/man1/saverdeck.1.gz share/doc/glowsaver/copyright; do
+  share/man/man6/glowsaver.6.gz share/man/man1/saverdeck.1.gz share/doc/glowsaver/copyright \
+  share/glowsaver/Info/help.html share/glowsaver/Info/dialog.png share/glowsaver/Info/show-tunnel.jpg; do
   [ -s "$root/$file" ] || fault "no file $file"
 done
 for size in 16 22 24 32 48 64 128 256; do

@@ -83,6 +83,11 @@ TEST_F(Installed_Programs, Full_Screen_Run_Draws_And_Keeps_Its_Settings_In_The_U
   EXPECT_EQ(saver->Exit_Code(), 0) << Output(*saver);
   // The orderly end wrote the settings into the user's own install folder.
   EXPECT_TRUE(fs::is_regular_file(User.Data() / "glowsaver" / "Config.navigator")) << Output(*saver);
+  // Its Info/ offers the installed help page and its pictures, where Help opens them.
+  const fs::path info = User.Data() / "glowsaver" / "Info";
+  for (const auto& entry : fs::directory_iterator(Prefix() + "/share/glowsaver/Info"))
+    EXPECT_TRUE(fs::is_regular_file(info / entry.path().filename())) << "not offered: " << entry.path().filename();
+  EXPECT_TRUE(fs::is_regular_file(info / "help.html"));
 }
 
 TEST_F(Installed_Programs, Preview_With_Window_Id_Draws_Into_The_Given_Window) {
