@@ -100,15 +100,18 @@ protected:
             << Output(*Dialog);
         ASSERT_TRUE(Dialog->Running()) << Output(*Dialog);
     }
-    // The processes of the full-screen runs the dialog started ("glowsaver U HANDLE").
-    static std::vector<int> Full_Screen_Runs() {
+    // The processes of the full-screen runs this test's dialog started
+    // ("glowsaver U HANDLE", the handle the dialog makes from its process id),
+    // and no other test's.
+    std::vector<int> Full_Screen_Runs() const {
+        const std::string own = "/glowsaver U " + std::to_string(0x60000000 + (Dialog->Pid() & 0x0FFFFFFF)) + " ";
         std::vector<int> pids;
         for (const auto& entry : fs::directory_iterator("/proc")) {
             const std::string name = entry.path().filename().string();
             if (name.find_first_not_of("0123456789") != std::string::npos) continue;
             std::string cmdline = Read_File(entry.path() / "cmdline");
             std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
-            if (cmdline.find("/glowsaver U ") != std::string::npos) pids.push_back(std::stoi(name));
+            if (cmdline.find(own) != std::string::npos) pids.push_back(std::stoi(name));
         }
         return pids;
     }
