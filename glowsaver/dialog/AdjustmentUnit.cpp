@@ -12,6 +12,7 @@
 #include "glowsaver/dialog/Skin_Page_Unit.h"
 #include "glowsaver/dialog/Sound_Page_Unit.h"
 #include "glowsaver/sound/Sound_DspEffects.h"
+#include "platform/Build_Info.h"
 #include "platform/Movie_Widget.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Files.h"
@@ -470,6 +471,9 @@ void TAdjustment_Form::Build_About_Page(QWidget* page) {
   today->setGeometry(166, 70, 80, 18);
   auto* picker = new QDateEdit(QDate::currentDate(), group);
   picker->setGeometry(166, 90, 130, 24);
+  // The version `glowsaver --version` prints.
+  auto* version = new QLabel("Version " + QString::fromUtf8(Program_Version()), group);
+  version->setGeometry(166, 124, 140, 18);
   const char* captions[] = {"CPU speed :", "Video memory :", "Memory load :", "Total :"};
   QLabel** values[] = {&Label_Mashine_CPU_speed, &Label_VideoCardMemo, &Label_RAM_Load, &Label_RAM_Total};
   for (int i = 0; i < 4; ++i) {

@@ -5,7 +5,8 @@
 // (with the longest texts the sliders give their labels), no control
 // overlaps another in part or runs past its group, no control stands under
 // its group's caption, every group's caption is whole inside its group and
-// says all of its words, and the tabs fit the page control.
+// says all of its words, and the tabs fit the page control. The About page
+// shows the program's version.
 #include "glowsaver/dialog/AdjustmentUnit.h"
 #include "glowsaver/dialog/Skin_Page_Unit.h"
 #include "glowsaver/host/ALL_Variables.h"
@@ -13,6 +14,7 @@
 #include "glowsaver/host/Launch_Unit.h"
 #include "glowsaver/settings/Dialog_Controls.h"
 #include "glowsaver/settings/Save_and_Load_Config.h"
+#include "platform/Build_Info.h"
 #include "platform/Platform_Display.h"
 #include "platform/Resource_Module.h"
 
@@ -210,6 +212,15 @@ TEST_F(Dialog_Layout, Every_Caption_Is_Whole_And_No_Control_Overlaps_Another_On_
     for (const QString& line : caption.Lines)
       EXPECT_LE(metrics.horizontalAdvance(line), caption.Box.width()) << "a line is wider than its box: " << lines;
   }
+}
+
+TEST_F(Dialog_Layout, The_About_Page_Shows_The_Version_The_Program_Prints) {
+  auto* pages = Form->findChild<QTabWidget*>();
+  ASSERT_NE(pages, nullptr);
+  ASSERT_EQ(pages->tabText(pages->count() - 1), "About");
+  QStringList texts;
+  for (const QLabel* label : pages->widget(pages->count() - 1)->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains("Version " + QString::fromUtf8(Program_Version()))) << texts.join(" | ").toStdString();
 }
 
 // A caption that does not fit on one line breaks at its blanks: every word
