@@ -5,6 +5,7 @@
 #include "platform/Platform_Files.h"
 #include "platform/Platform_Messages.h"
 #include "platform/Platform_Process.h"
+#include "platform/Program_Icon.h"
 #include "saverdeck/AdjustmentUnit.h"
 #include "saverdeck/Deck_Startup.h"
 #include "saverdeck/Flash_Launch_Unit.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Desktop_Use(std::move(display));
+  Program_Icon_Use("saverdeck");
   Desktop().Show_Cursor(true);
   // SIGTERM and SIGINT end the run at the next message; a watcher ends it
   // when the GUI thread does not get there in time.

@@ -12,6 +12,7 @@
 #include "glowsaver/scene/TexturesUnit.h"
 #include "glowsaver/settings/Dialog_Controls.h"
 #include "glowsaver/sound/Sound_DspEffects.h"
+#include "platform/Build_Info.h"
 #include "platform/Desktop_Open.h"
 #include "platform/Movie_Widget.h"
 #include "platform/Platform_Display.h"
@@ -276,14 +277,15 @@ void TAdjustment_Form::Build_Main_Page(QWidget* page) {
   auto* overlay = new Dialog_Group_Box(page, " Video start-up overlay ", end);
   overlay->setGeometry(157, 2, 160, 86);
   b.Radio(overlay, "Show Help on Top", {6, 14, 150, 17}, d.RadioButton_Help);
-  b.Radio(overlay, "Show FPS", {6, 31, 80, 17}, d.RadioButton_FPS);
-  b.Radio(overlay, "Show None", {6, 48, 80, 17}, d.RadioButton_None);
-  b.Radio(overlay, "Show Time", {6, 65, 80, 17}, d.RadioButton_DateTime);
+  b.Radio(overlay, "Show FPS", {6, 31, 90, 17}, d.RadioButton_FPS);
+  b.Radio(overlay, "Show None", {6, 48, 90, 17}, d.RadioButton_None);
+  b.Radio(overlay, "Show Time", {6, 65, 90, 17}, d.RadioButton_DateTime);
+  // The 12h/24h pair beside the radios, clear of their captions.
   auto* clock = new QWidget(overlay);
-  clock->setGeometry(92, 31, 64, 34);
+  clock->setGeometry(100, 31, 54, 34);
   b.Group(clock, d.Panel_12h_24h);
-  b.Radio(clock, "12h", {0, 0, 64, 17}, d.RadioButton_12h);
-  b.Radio(clock, "24h", {0, 17, 64, 17}, d.RadioButton_24h);
+  b.Radio(clock, "12h", {0, 0, 54, 17}, d.RadioButton_12h);
+  b.Radio(clock, "24h", {0, 17, 54, 17}, d.RadioButton_24h);
 
   auto* gamma = new Dialog_Group_Box(page, " Gamma correction ", end);
   gamma->setGeometry(4, 90, 313, 58);
@@ -460,19 +462,23 @@ void TAdjustment_Form::Build_Sound_Page(QWidget* page) {
   b.Label(volume, {8, 152, 60, 18}, d.Label_Volume_Level);
   b.Label(page, {12, 276, 70, 18}, d.Label_Volume, [] { Label_Volume_Click(Dlg()); })->setToolTip(Restore_Hint);
 
+  // Its caption takes two lines in this width: the equalizer's sliders start
+  // below them, each with its band's label centred under it.
   auto* dsp = new Dialog_Group_Box(page, " Sound-DSP  Effects  and  Reverberation  Control    ", end);
   dsp->setGeometry(86, 98, 231, 176);
   b.Group(dsp, d.glGroupBox_DSP);
+  const int top = dsp->Content_Top();
   Track_Bar* bands[] = {&d.TrackBar_Equalizer1, &d.TrackBar_Equalizer2, &d.TrackBar_Equalizer3};
   Label_Control* levels[] = {&d.Label_Equalizer1_Level, &d.Label_Equalizer2_Level, &d.Label_Equalizer3_Level};
   for (int k = 0; k < 3; ++k) {
-    b.Slider(dsp, {10 + k * 44, 18, 24, 100}, *bands[k], true, true);
-    b.Label(dsp, {4 + k * 44, 120, 42, 18}, *levels[k]);
+    b.Slider(dsp, {16 + k * 44, top, 24, 120 - top}, *bands[k], true, true);
+    b.Label(dsp, {8 + k * 44, 120, 40, 18}, *levels[k])->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   }
   b.Slider(dsp, {8, 144, 170, 22}, d.TrackBar_Reverb);
   b.Label(dsp, {180, 146, 44, 18}, d.Label_Reverb_Level);
-  b.Label(dsp, {146, 30, 80, 18}, d.Label_Equalizer, [] { Label_Equalizer_Click(Dlg()); })->setToolTip(Restore_Hint);
-  b.Label(dsp, {146, 60, 80, 18}, d.Label_Reverb, [] { Label_Reverb_Click(Dlg()); })->setToolTip(Restore_Hint);
+  auto* equalizer = b.Label(dsp, {146, top + 6, 80, 18}, d.Label_Equalizer, [] { Label_Equalizer_Click(Dlg()); });
+  equalizer->setToolTip(Restore_Hint);
+  b.Label(dsp, {146, top + 36, 80, 18}, d.Label_Reverb, [] { Label_Reverb_Click(Dlg()); })->setToolTip(Restore_Hint);
 
   auto* fx = new Dialog_Group_Box(page, " Sound-FX  Effects  Control    ", end);
   fx->setGeometry(4, 296, 313, 54);
@@ -511,6 +517,9 @@ void TAdjustment_Form::Build_About_Page(QWidget* page) {
   Picker_Day_ = QDate::currentDate();
   DateTimePicker1 = new QDateEdit(Picker_Day_, group);
   DateTimePicker1->setGeometry(166, 90, 130, 24);
+  // The version `glowsaver --version` prints.
+  auto* version = new QLabel("Version " + QString::fromUtf8(Program_Version()), group);
+  version->setGeometry(166, 124, 140, 18);
   const char* captions[] = {"CPU speed :", "Video memory :", "Memory load :", "Total :"};
   QLabel** values[] = {&Label_Mashine_CPU_speed, &Label_VideoCardMemo, &Label_RAM_Load, &Label_RAM_Total};
   for (int i = 0; i < 4; ++i) {

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +15,8 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -61,9 +64,82 @@ bool Hover_Watch::eventFilter(QObject* watched, QEvent* event) {
 Dialog_Group_Box::Dialog_Group_Box(QWidget* parent, const QString& caption, QColor end)
     : QWidget(parent), Caption_(caption), End_(end) {}
 
+namespace {
+
+// The caption's left end and the room kept clear at its right end and
+// round its lines, pixels.
+constexpr int Caption_Left = 8;
+constexpr int Caption_Right_Margin = 8;
+constexpr int Caption_Pad = 4;
+
+// `text` broken at its runs of blanks into lines no wider than `room` in
+// `metrics`, each as long as it may be; empty when a word alone is wider.
+QStringList Caption_Lines(const QString& text, const QFontMetrics& metrics, int room) {
+  QStringList lines;
+  int start = 0;
+  while (start < text.size()) {
+    int end = text.size();  // the line runs to the end of the text ...
+    if (metrics.horizontalAdvance(text.mid(start)) > room) {
+      // ... or to the last run of blanks before it gets too wide.
+      end = -1;
+      for (int i = start + 1; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char(' ') || text[i - 1] == QLatin1Char(' ')) continue;
+        if (metrics.horizontalAdvance(text.mid(start, i - start)) > room) break;
+        end = i;
+      }
+      if (end < 0) return {};
+    }
+    lines << text.mid(start, end - start);
+    start = end;
+    while (start < text.size() && text[start] == QLatin1Char(' ')) ++start;
+  }
+  return lines;
+}
+
+}  // namespace
+
+Group_Caption Group_Caption_Layout(const QString& caption, int width) {
+  Group_Caption layout;
+  layout.Font = QFont(QStringLiteral("DejaVu Sans"));
+  layout.Font.setBold(true);
+  const QString text = caption.trimmed();
+  if (text.isEmpty()) return layout;
+  const int room = width - Caption_Left - 2 * Caption_Pad - Caption_Right_Margin;
+  // One line at 11 or 10 pixels, else as few lines as fit at 11 down to 8.
+  struct Try {
+    int Size;
+    bool Wrap;
+  };
+  constexpr Try tries[] = {{11, false}, {10, false}, {11, true}, {10, true}, {9, true}, {8, true}};
+  for (const Try& t : tries) {
+    layout.Font.setPixelSize(t.Size);
+    const QFontMetrics metrics(layout.Font);
+    layout.Lines = t.Wrap ? Caption_Lines(text, metrics, room)
+                          : (metrics.horizontalAdvance(text) <= room ? QStringList{text} : QStringList{});
+    if (!layout.Lines.isEmpty() || t.Size == 8) {
+      // At the smallest size, whatever does not fit is cut at the right.
+      if (layout.Lines.isEmpty()) layout.Lines = QStringList{text};
+      int widest = 0;
+      for (const QString& line : layout.Lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+      layout.Line_Height = metrics.height();
+      layout.Box =
+          QRect(Caption_Left, 0, widest + 2 * Caption_Pad, layout.Line_Height * static_cast<int>(layout.Lines.size()));
+      break;
+    }
+  }
+  return layout;
+}
+
+int Dialog_Group_Box::Content_Top() const {
+  const Group_Caption caption = Caption();
+  return std::max(14, caption.Box.bottom() + 3);
+}
+
 void Dialog_Group_Box::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
+  const Group_Caption caption = Caption();
+  // The face's border runs through the middle of the caption's first line.
   const QRectF face = QRectF(rect()).adjusted(0.5, 7.5, -0.5, -0.5);
   QLinearGradient gradient(0, face.top(), 0, face.bottom());
   gradient.setColorAt(0, QColor(250, 252, 255));
@@ -71,20 +147,15 @@ void Dialog_Group_Box::paintEvent(QPaintEvent*) {
   p.setPen(QPen(QColor(40, 120, 130), 1));
   p.setBrush(gradient);
   p.drawRoundedRect(face, 5, 5);
-  if (Caption_.isEmpty()) return;
-  // The caption's font shrinks (down to 8 pixels) until the caption fits.
-  QFont font = p.font();
-  font.setBold(true);
-  for (int size = 11; size >= 8; --size) {
-    font.setPixelSize(size);
-    if (QFontMetrics(font).horizontalAdvance(Caption_) + 22 <= width()) break;
-  }
-  p.setFont(font);
-  const QRect text = p.fontMetrics().boundingRect(Caption_).adjusted(-3, 0, 3, 0);
-  const QRect at(8, 0, text.width(), text.height());
-  p.fillRect(at, QColor(250, 252, 255));
+  if (caption.Lines.isEmpty()) return;
+  p.setFont(caption.Font);
+  // The border is blanked behind the first line; the others stand on the face.
+  p.fillRect(QRect(caption.Box.left(), 0, caption.Box.width(), caption.Line_Height), QColor(250, 252, 255));
   p.setPen(QColor(10, 70, 80));
-  p.drawText(at, Qt::AlignCenter, Caption_);
+  for (int i = 0; i < caption.Lines.size(); ++i)
+    p.drawText(QRect(caption.Box.left() + Caption_Pad, i * caption.Line_Height, caption.Box.width() - Caption_Pad,
+                     caption.Line_Height),
+               Qt::AlignLeft | Qt::AlignVCenter, caption.Lines[i]);
 }
 
 void Dialog_Binder::Refresh() {

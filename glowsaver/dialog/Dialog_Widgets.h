@@ -12,7 +12,10 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QFont>
+#include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -54,11 +57,32 @@ class Hover_Watch : public QObject {
   std::function<void()> On_Enter_;
 };
 
+// Where a group box's caption goes: in bold DejaVu Sans from x 8 on the top
+// border, clear of the group's right edge by 8 pixels. The blanks at its
+// ends draw nothing and take no room. It stays on one line at 11 pixels, or
+// at 10 when only that fits; a caption too long for one line breaks at its
+// blanks into as few lines as fit (at 11 pixels, down to 8), the first on
+// the border and the others below it on the group's face. The text is the
+// caption's own: nothing is left out or changed but the blanks at the breaks.
+struct Group_Caption {
+  QFont Font;
+  QStringList Lines;  // empty for an empty caption
+  QRect Box;          // what the lines cover, group coordinates (empty: none)
+  int Line_Height = 0;
+};
+Group_Caption Group_Caption_Layout(const QString& caption, int width);
+
 // A group box whose face runs from white to the scheme colour `end`, its
 // caption in the top border.
 class Dialog_Group_Box : public QWidget {
  public:
   Dialog_Group_Box(QWidget* parent, const QString& caption, QColor end);
+
+  // The caption's layout at the group's present width.
+  Group_Caption Caption() const { return Group_Caption_Layout(Caption_, width()); }
+  // The first y (group coordinates) below the caption's lines where the
+  // group's controls may start.
+  int Content_Top() const;
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -18,6 +18,7 @@
 #include "platform/Platform_Gamma.h"
 #include "platform/Platform_Messages.h"
 #include "platform/Platform_Process.h"
+#include "platform/Program_Icon.h"
 #include "platform/Resource_Module.h"
 
 #include <unistd.h>
@@ -444,6 +445,8 @@ int Glowsaver_Main(int argc, char** argv) {
   if (auto qt = Make_Qt_Display(argc, argv, Application_Title, on_refused,
                                 needs_x11 ? Display_Need::X11 : Display_Need::Any)) {
     Desktop_Use(std::move(qt));
+    // Every window of the run (splash, show, settings dialog) carries the icon.
+    Program_Icon_Use("glowsaver");
     // A run that was killed may have left the screen's gamma changed.
     Gamma_Set_Back_Left_By_Ended_Runs();
   } else if (options_ok && Host.Options.Offscreen) {

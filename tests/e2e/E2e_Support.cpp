@@ -752,6 +752,36 @@ std::string Window_Name(Display* display, Window window) {
     return name.empty() ? Read_Text_Property(display, window, XA_WM_NAME) : name;
 }
 
+std::vector<Window_Icon> Window_Icons(Display* display, Window window) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    // Up to 16 Mi values: every size a window manager takes.
+    const int status = XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0,
+                                          1L << 24, False, XA_CARDINAL, &type, &format, &count, &after, &data);
+    std::vector<Window_Icon> icons;
+    if (status == Success && data && type == XA_CARDINAL && format == 32) {
+        // Xlib hands 32-bit values over as longs: width, height, then
+        // width x height ARGB pixels, picture after picture.
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long at = 0; at + 2 <= count;) {
+            const unsigned long width = values[at], height = values[at + 1];
+            if (width == 0 || height == 0 || width > 4096 || height > 4096 || count - at - 2 < width * height) break;
+            Window_Icon icon;
+            icon.Width = static_cast<int>(width);
+            icon.Height = static_cast<int>(height);
+            unsigned long opaque = 0;
+            for (unsigned long k = 0; k < width * height; ++k) opaque += ((values[at + 2 + k] >> 24) & 0xFF) == 0xFF;
+            icon.Opaque_Share = static_cast<double>(opaque) / static_cast<double>(width * height);
+            icons.push_back(icon);
+            at += 2 + width * height;
+        }
+    }
+    if (data) XFree(data);
+    return icons;
+}
+
 Window_Rect Window_Geometry(Display* display, Window window) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes)) return {};

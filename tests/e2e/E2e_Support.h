@@ -173,6 +173,18 @@ bool Is_Viewable(Display* display, Window window);
 // _NET_WM_NAME when set, else WM_NAME, as bytes; "" when neither is set.
 std::string Window_Name(Display* display, Window window);
 
+// One picture of a window's icon as the window manager reads it from the
+// window's _NET_WM_ICON: its size, and the share (0 .. 1) of its pixels
+// that are fully opaque.
+struct Window_Icon {
+    int Width = 0, Height = 0;
+    double Opaque_Share = 0;
+};
+// The pictures of the window's _NET_WM_ICON in their order; empty when the
+// window has none (or is gone). A picture whose size runs past the data ends
+// the list.
+std::vector<Window_Icon> Window_Icons(Display* display, Window window);
+
 // Position on the root window (root coordinates) and size in pixels.
 struct Window_Rect {
     int X = 0, Y = 0, Width = 0, Height = 0;

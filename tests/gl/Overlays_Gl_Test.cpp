@@ -14,8 +14,9 @@
 // Composed here, with small textures the test makes: the texts after the
 // help panel are blended (the panel leaves blending on for them), and in
 // credits mode the three credit lines are drawn over the scene in place of
-// every other overlay, in a preview too. Every clock and date form is drawn
-// whole and inside the frame at 4:3, 16:9 and 21:9.
+// every other overlay, in a preview too. Every clock and date form, the help
+// panel's resolution and frame-rate lines and the frame-rate line are drawn
+// whole and inside the frame at 5:4, 4:3, 16:9 and 21:9.
 #include <gtest/gtest.h>
 
 #include "Gl_Test_Support.h"
@@ -341,10 +342,12 @@ TEST_F(Overlays_Gl, Credit_Lines_Replace_Every_Other_Overlay_In_Any_Run_Mode) {
 
 // Each clock form (the locale's 24-hour lines: zero-padded, with a day-half
 // marker, with words, the longest of any locale; the 12-hour form) with its
-// date, at 4:3, 16:9 and 21:9, where the slides leave them, drawn with a
-// font strip whose every texel is opaque white, so each line is one solid
-// bar of its cells on black. Measured on the frame: the whole bar is there
-// (nothing cut) and it ends inside the frame, away from its edges.
+// date, then the help panel's resolution line and the frame-rate line beside
+// it, and the frame-rate line of its own, at 5:4, 4:3, 16:9 and 21:9, where
+// the slides leave them, drawn with a font strip whose every texel is opaque
+// white, so each line is one solid bar of its cells on black. Measured on
+// the frame: the whole bar is there (nothing cut) and it ends inside the
+// frame, away from its edges.
 class Clock_Fit_Gl : public Gl_Display_Test {
  protected:
   static void SetUpTestSuite() { Start_Display(1120, 480); }
@@ -358,22 +361,50 @@ class Clock_Fit_Gl : public Gl_Display_Test {
     int Left = 1 << 20, Right = -1;
     long Count = 0;
   };
-  // The lit pixels of the frame's lower half (the clock's and date's row)
-  // that are not lit in `except`.
-  static Bar Lit_Bar(const Pixel_Picture& p, const Pixel_Picture* except) {
+  static bool Lit(const Pixel_Picture& q, int x, int y) {
+    const uint8_t* c = &q.Pixels[static_cast<size_t>(y) * q.Row_Bytes() + static_cast<size_t>(x) * q.Bytes_Per_Pixel()];
+    return std::max({c[0], c[1], c[2]}) > 128;
+  }
+  // The lit pixels of the rows `top` to `bottom` (by default the frame's
+  // lower half, the clock's and date's row) that are not lit in `except`.
+  static Bar Lit_Bar(const Pixel_Picture& p, const Pixel_Picture* except, int top = -1, int bottom = -1) {
     Bar bar;
-    const auto lit = [](const Pixel_Picture& q, int x, int y) {
-      const uint8_t* c =
-          &q.Pixels[static_cast<size_t>(y) * q.Row_Bytes() + static_cast<size_t>(x) * q.Bytes_Per_Pixel()];
-      return std::max({c[0], c[1], c[2]}) > 128;
-    };
-    for (int y = p.Height / 2; y < p.Height; ++y)
+    if (top < 0) top = p.Height / 2, bottom = p.Height - 1;
+    for (int y = std::max(top, 0); y <= std::min(bottom, p.Height - 1); ++y)
       for (int x = 0; x < p.Width; ++x)
-        if (lit(p, x, y) && !(except && lit(*except, x, y))) {
+        if (Lit(p, x, y) && !(except && Lit(*except, x, y))) {
           bar.Left = std::min(bar.Left, x), bar.Right = std::max(bar.Right, x);
           ++bar.Count;
         }
     return bar;
+  }
+  // The bars of lit pixels in the rows `top` to `bottom`, left to right,
+  // each ending where a gap of more than `gap` unlit columns begins.
+  static std::vector<Bar> Lit_Bars(const Pixel_Picture& p, int top, int bottom, int gap) {
+    std::vector<Bar> bars;
+    int unlit = gap + 1;
+    for (int x = 0; x < p.Width; ++x) {
+      long count = 0;
+      for (int y = std::max(top, 0); y <= std::min(bottom, p.Height - 1); ++y) count += Lit(p, x, y);
+      if (count == 0) {
+        ++unlit;
+        continue;
+      }
+      if (unlit > gap) bars.emplace_back();
+      unlit = 0;
+      bars.back().Left = std::min(bars.back().Left, x), bars.back().Right = x;
+      bars.back().Count += count;
+    }
+    return bars;
+  }
+  // The rows of a line of style `style` drawn at `y`, with a row more on
+  // each side: the projection maps the half height at the texts' depth to
+  // half the frame.
+  static std::pair<int, int> Line_Rows(int style, float y, int height) {
+    const double half_height = std::tan(22.5 * std::numbers::pi / 180);
+    const double half_cell = 0.04 * Text_Styles[static_cast<size_t>(style)].Scale_Y;
+    const auto row = [&](double at) { return static_cast<int>(std::floor((1 - at / half_height) / 2 * height)); };
+    return {row(y + half_cell) - 1, row(y - half_cell) + 1};
   }
 };
 
@@ -391,7 +422,7 @@ size_t Drawn_Cells(const std::string& line) {
   return first < text.size() ? last - first + 1 : 0;
 }
 
-TEST_F(Clock_Fit_Gl, Every_Clock_And_Date_Form_Is_Whole_Inside_The_Frame_At_4_3_16_9_And_21_9) {
+TEST_F(Clock_Fit_Gl, Every_Overlay_Line_Is_Whole_Inside_The_Frame_At_5_4_4_3_16_9_And_21_9) {
   ASSERT_TRUE(Have_Qt_Display());
   // The locales with the longest 24-hour line and the longest short date
   // the font draws whole.
@@ -421,11 +452,15 @@ TEST_F(Clock_Fit_Gl, Every_Clock_And_Date_Form_Is_Whole_Inside_The_Frame_At_4_3_
       {"12-hour form, before 10", QLocale::c(), false, 9},
       {"12-hour form", QLocale::c(), false, 21},
   };
+  // Each frame at 480 rows; its resolution line names a large screen of
+  // that aspect.
   struct Aspect {
     const char* Name;
     int Width, Height;
+    int Screen_Width, Screen_Height;
   };
-  for (const Aspect& aspect : {Aspect{"4:3", 640, 480}, Aspect{"16:9", 854, 480}, Aspect{"21:9", 1120, 480}}) {
+  for (const Aspect& aspect : {Aspect{"5:4", 600, 480, 1280, 1024}, Aspect{"4:3", 640, 480, 2048, 1536},
+                               Aspect{"16:9", 854, 480, 3840, 2160}, Aspect{"21:9", 1120, 480, 5120, 2160}}) {
     SCOPED_TRACE(aspect.Name);
     ASSERT_TRUE(Open_Offscreen_Scene(aspect.Width, aspect.Height));
     Gl.ClearColor(0, 0, 0, 1);
@@ -477,6 +512,48 @@ TEST_F(Clock_Fit_Gl, Every_Clock_And_Date_Form_Is_Whole_Inside_The_Frame_At_4_3_
         EXPECT_LE(line.Drawn.Right, aspect.Width - 1 - margin) << "ends at the right edge";
       }
     }
+
+    // The help panel's two lines (the resolution of that aspect's screen, a
+    // four-digit frame rate), then the frame-rate line of its own.
+    SCOPED_TRACE("help panel");
+    All.View_Width = aspect.Screen_Width;
+    All.View_Height = aspect.Screen_Height;
+    All.Desktop_Bpp = 32;
+    All.Current_FPS = 9999;
+    All.Intro_Finished = True32;
+    Show_Overlays_Slid_In(true, true);
+    All.Time_Overlay_Visible = All.FPS_Overlay_Visible = False32;
+    Gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Gl.LoadIdentity();
+    Draw_Overlays();
+    Pixel_Picture panel;
+    ASSERT_TRUE(Desktop().Gl_Read_Back_Buffer(All.GL_Window, panel));
+    const auto [top, bottom] = Line_Rows(3, All.Res_Text_Y, aspect.Height);
+    const double panel_cell = Font_Cell_Advance * Text_Styles[3].Scale_X / (2 * half_width) * aspect.Width;
+    const std::vector<Bar> bars = Lit_Bars(panel, top, bottom, static_cast<int>(panel_cell));
+    const std::string panel_lines[] = {Resolution_Line(All.View_Width, All.View_Height, All.Desktop_Bpp), "FPS:9999"};
+    ASSERT_EQ(bars.size(), 2u) << "the resolution line and the frame-rate line, apart";
+    for (size_t k = 0; k < 2; ++k) {
+      SCOPED_TRACE("\"" + panel_lines[k] + "\"");
+      EXPECT_GE(bars[k].Right - bars[k].Left + 1, panel_cell * static_cast<double>(Drawn_Cells(panel_lines[k])) - 2)
+          << "cut: narrower than its cells";
+      EXPECT_GE(bars[k].Left, margin) << "starts at the left edge";
+      EXPECT_LE(bars[k].Right, aspect.Width - 1 - margin) << "ends at the right edge";
+    }
+
+    SCOPED_TRACE("frame-rate line");
+    Show_Overlays_Slid_In(true, false);
+    All.Time_Overlay_Visible = False32;
+    Gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Gl.LoadIdentity();
+    Draw_Overlays();
+    Pixel_Picture rate;
+    ASSERT_TRUE(Desktop().Gl_Read_Back_Buffer(All.GL_Window, rate));
+    const Bar drawn = Lit_Bar(rate, nullptr, 0, aspect.Height - 1);
+    EXPECT_GE(drawn.Right - drawn.Left + 1, cell * static_cast<double>(Drawn_Cells("FPS:9999")) - 2)
+        << "cut: narrower than its cells";
+    EXPECT_GE(drawn.Left, margin) << "starts at the left edge";
+    EXPECT_LE(drawn.Right, aspect.Width - 1 - margin) << "ends at the right edge";
     Shutdown_GL();
   }
 }

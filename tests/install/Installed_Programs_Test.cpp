@@ -2,10 +2,10 @@
 // install meets them: P/bin/glowsaver full screen and as XScreenSaver's
 // preview inside a window it is given, P/bin/saverdeck with its window, each
 // with a home and XDG folders of the test's own and a prefix it may not
-// write to (Install_Support.h). They find their data in P/share, keep what
-// they write in the user's folders and write nothing into the prefix. And
-// both programs' command-line conventions: --help, -h, --version and an
-// unknown switch, answered without a display.
+// write to (Install_Support.h). They find their data (and their icon) in
+// P/share, keep what they write in the user's folders and write nothing into
+// the prefix. And both programs' command-line conventions: --help, -h,
+// --version and an unknown switch, answered without a display.
 #include <gtest/gtest.h>
 
 // After GoogleTest: Xlib's None and Bool macros break its headers.
@@ -108,12 +108,14 @@ TEST_F(Installed_Programs, Preview_With_Window_Id_Draws_Into_The_Given_Window) {
 TEST_F(Installed_Programs, Saverdeck_Opens_Its_Skinned_Window_And_Ends_On_Sigterm) {
   auto deck = Start_Installed("saverdeck", {});
   Rgb_Image shot;
+  Window shown = 0;
   EXPECT_TRUE(Wait_Until(
                   [&] {
                     for (Window window : Find_Windows_By_Name(X, Deck_Title, true)) {
                       const Window_Rect where = Window_Geometry(X, window);
                       if (where.Width != Deck_Width || where.Height != Deck_Height) continue;
                       shot = Capture_Window(X, window);
+                      shown = window;
                       if (install_test::Colour_Count(shot) >= Deck_Skin_Least_Colours) return true;
                     }
                     return !deck->Running();
@@ -122,6 +124,9 @@ TEST_F(Installed_Programs, Saverdeck_Opens_Its_Skinned_Window_And_Ends_On_Sigter
               deck->Running())
       << "no window \"" << Deck_Title << "\" of full size showing its skin" << Keep_Shot(shot, "saverdeck") << "\n"
       << Output(*deck);
+  // Its icon is the one installed in share/icons/hicolor/: every size there,
+  // not the few the program carries for when the files are missing.
+  EXPECT_EQ(Window_Icons(X, shown).size(), 8u);
   // The movies shipped in the prefix are offered in the user's own folder.
   EXPECT_TRUE(fs::exists(User.Data() / "Tarvik" / "RovoduRazoze ZIZEZIV" / "data" / "stub" / "nightish.swf"));
 

@@ -6,7 +6,10 @@ target_link_libraries(skinned_window_test PRIVATE platform GTest::gtest_main Pkg
 gtest_discover_tests(skinned_window_test
   PROPERTIES LABELS unit
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+# One variable a property: the discovered tests' properties are lists, and
+# a second variable in ENVIRONMENT would be lost.
 gtest_discover_tests(skinned_window_test
   TEST_PREFIX "Dpr_2."
   PROPERTIES LABELS unit
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=2")
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+  ENVIRONMENT_MODIFICATION "QT_SCALE_FACTOR=set:2")
