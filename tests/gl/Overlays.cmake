@@ -8,4 +8,4 @@ target_compile_definitions(overlays_gl_test PRIVATE
   GLOWSAVER_ACTUAL_DIR="${CMAKE_CURRENT_BINARY_DIR}/overlays-actual")
 add_dependencies(overlays_gl_test glowsaver glowsaver_resources)
 gtest_discover_tests(overlays_gl_test PROPERTIES LABELS gl
-  ENVIRONMENT "GLOWSAVER_TREE=${GLOWSAVER_TREE};LIBGL_ALWAYS_SOFTWARE=1" DISCOVERY_TIMEOUT 30)
+  ENVIRONMENT "GLOWSAVER_TREE=${GLOWSAVER_TREE}" ENVIRONMENT_MODIFICATION "LIBGL_ALWAYS_SOFTWARE=set:1" DISCOVERY_TIMEOUT 30)

@@ -7,4 +7,4 @@ target_compile_definitions(show_frames_gl_test PRIVATE
   GLOWSAVER_ACTUAL_DIR="${CMAKE_CURRENT_BINARY_DIR}/show-frames-actual")
 add_dependencies(show_frames_gl_test glowsaver glowsaver_resources)
 gtest_discover_tests(show_frames_gl_test PROPERTIES LABELS gl
-  ENVIRONMENT "GLOWSAVER_TREE=${GLOWSAVER_TREE};LIBGL_ALWAYS_SOFTWARE=1" DISCOVERY_TIMEOUT 30)
+  ENVIRONMENT "GLOWSAVER_TREE=${GLOWSAVER_TREE}" ENVIRONMENT_MODIFICATION "LIBGL_ALWAYS_SOFTWARE=set:1" DISCOVERY_TIMEOUT 30)

@@ -4,4 +4,4 @@ add_executable(texture_levels_gl_test ${CMAKE_CURRENT_LIST_DIR}/Texture_Levels_G
 target_link_libraries(texture_levels_gl_test PRIVATE glowsaver_core e2e_support GTest::gtest_main)
 add_dependencies(texture_levels_gl_test glowsaver_resources)
 gtest_discover_tests(texture_levels_gl_test PROPERTIES LABELS gl
-  ENVIRONMENT "GLOWSAVER_TREE=${GLOWSAVER_TREE};LIBGL_ALWAYS_SOFTWARE=1" DISCOVERY_TIMEOUT 30)
+  ENVIRONMENT "GLOWSAVER_TREE=${GLOWSAVER_TREE}" ENVIRONMENT_MODIFICATION "LIBGL_ALWAYS_SOFTWARE=set:1" DISCOVERY_TIMEOUT 30)
