@@ -10,15 +10,39 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QStyle>
 
 #include <algorithm>
 
 namespace {
+
+// The Yes glyph: a green check mark, drawn at 16 and 32 pixels so it is
+// sharp at device pixel ratios 1 and 2.
+QIcon Yes_Glyph() {
+  QIcon icon;
+  for (int side : {16, 32}) {
+    QPixmap picture(side, side);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(side / 16.0, side / 16.0);
+    QPainterPath tick;
+    tick.moveTo(2.5, 8.5);
+    tick.lineTo(6.5, 12.5);
+    tick.lineTo(13.5, 3.5);
+    painter.setPen(QPen(QColor(20, 60, 20), 3.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(tick);
+    painter.setPen(QPen(QColor(96, 224, 96), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(tick);
+    painter.end();
+    icon.addPixmap(picture);
+  }
+  return icon;
+}
 
 // Enables Apply and Restore when the watched widget takes the focus.
 class Focus_Watch : public QObject {
@@ -268,9 +292,8 @@ QPushButton* Dialog_Binder::Button(QWidget* parent, QRect at, Button_Control& bu
   QObject::connect(widget, &QPushButton::clicked, widget, [this, on_click] { Act(on_click); });
   Refreshers_.push_back([widget, &button] {
     widget->setText(Dialog_Text(button.Caption));  // "&" marks the mnemonic, as Qt reads it too
-    // The standard Yes glyph (a check mark) where the record asks for it.
-    if (button.Glyph != !widget->icon().isNull())
-      widget->setIcon(button.Glyph ? widget->style()->standardIcon(QStyle::SP_DialogYesButton) : QIcon());
+    // The Yes glyph (a check mark) where the record asks for it.
+    if (button.Glyph != !widget->icon().isNull()) widget->setIcon(button.Glyph ? Yes_Glyph() : QIcon());
     widget->setVisible(button.Visible);
     widget->setEnabled(button.Enabled);
   });
