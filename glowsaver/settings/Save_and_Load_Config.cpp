@@ -6,6 +6,7 @@
 #include "glowsaver/settings/Dialog_Controls.h"
 #include "glowsaver/sound/Sound_DspEffects.h"
 #include "glowsaver/sound/Sound_Music.h"
+#include "platform/File_Lock.h"
 #include "platform/Ini_File.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Files.h"
@@ -401,6 +402,23 @@ bool Write_Or_Report(const Ini_File& ini) {
   return false;
 }
 
+// How long a write waits for another process's write of the file to end, ms
+// (a write takes milliseconds; a full-screen run must still end within a
+// second of being told to).
+constexpr int Config_Lock_Deadline_Ms = 700;
+
+// The lock every read-change-write of the file holds, so no process
+// replaces the file from a copy that another one has replaced meanwhile.
+// False, reported as a refused write, when another holds it past the
+// deadline: the file stays as that one leaves it.
+bool Lock_Or_Report(const File_Lock& lock, const std::string& path) {
+  if (lock.Error().empty()) return true;
+  std::fprintf(stderr, "settings: %s: %s; nothing was written\n", Ini_Write_Error_Text(path).c_str(),
+               lock.Error().c_str());
+  if (All.Run_Mode_Settings) Show_Message_Box(Ini_Write_Error_Text(path), Write_Error_Caption, Box_Icon::Error);
+  return false;
+}
+
 // Save_Config's work on `ini`.
 bool Save_Into(Ini_File& ini) {
   auto& s = All;
@@ -418,6 +436,8 @@ std::string Config_File_Path() { return All.Install_Folder + Config_File_Name; }
 void Load_Config() {
   auto& s = All;
   if (s.Run_Mode_Preview) return;  // a preview keeps every initial value
+  // What a run cut off in the middle of its write left beside the file.
+  Remove_Stale_Temporary_Copies(Config_File_Path());
   const Ini_File ini(Config_File_Path());
   // A file that is no settings file is not read and, as Save_Config refuses
   // to replace it, not lost: the run goes on with every reader default.
@@ -434,12 +454,20 @@ void Load_Config() {
 }
 
 void Save_Config() {
-  Ini_File ini(Config_File_Path());
+  // The file as it is now, under the lock: a full-screen run's end changes
+  // its counter only, on top of whatever the dialog wrote meanwhile.
+  const std::string path = Config_File_Path();
+  const File_Lock lock(path, Config_Lock_Deadline_Ms);
+  if (!Lock_Or_Report(lock, path)) return;
+  Ini_File ini(path);
   Save_Into(ini);
 }
 
 bool Save_Config_Anew() {
-  Ini_File ini(Config_File_Path());
+  const std::string path = Config_File_Path();
+  const File_Lock lock(path, Config_Lock_Deadline_Ms);
+  if (!Lock_Or_Report(lock, path)) return false;
+  Ini_File ini(path);
   ini.Clear();
   return Save_Into(ini);
 }
@@ -447,6 +475,8 @@ bool Save_Config_Anew() {
 void Erase_Config_Sections() {
   std::string path = Config_File_Path();
   if (!File_Exists(path)) return;  // nothing to empty
+  const File_Lock lock(path, Config_Lock_Deadline_Ms);
+  if (!Lock_Or_Report(lock, path)) return;
   Ini_File ini(path);
   ini.Erase_Section(Pack_Section);
   ini.Erase_Section(Form_Section);

@@ -13,7 +13,14 @@
 //
 // Each procedure reads the whole file once, works on it in memory and, when
 // it writes, replaces the file in one crash-safe step at its end; no handle
-// or copy stays between calls. So a write the system refuses (a read-only
+// or copy stays between calls. Every procedure that writes holds the file's
+// lock (File_Lock, "Config.navigator.lock" beside it) from its read to its
+// replace, so a full-screen run that ends while the dialog applies changes
+// its counter on top of the dialog's file instead of replacing that with a
+// copy read a moment before it; a lock another process holds past its deadline
+// (0.7 s) is reported as a refused write, and the file stays as that one
+// leaves it. The temporary copy of a run cut off in the middle of its write
+// is removed by the next read or write. So a write the system refuses (a read-only
 // file, a full disk, a folder that cannot be written) loses the changes of
 // that whole procedure, the keys written before the refusal included, and
 // leaves the file on disk exactly as it was, never a part of them. In the

@@ -4,6 +4,7 @@
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/settings/Dialog_Controls.h"
 #include "glowsaver/settings/Save_and_Load_Config.h"
+#include "platform/File_Lock.h"
 #include "platform/Ini_File.h"
 #include "platform/Platform_Display.h"
 #include "platform/Sound_Engine.h"
@@ -15,12 +16,16 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -329,6 +334,71 @@ TEST_F(Settings_File, A_Saver_Run_Moves_The_Skins_Pack_From_6_To_1_And_Writes_No
   Save_Config();
   EXPECT_EQ(Read_All(Path()), Pack_Header + "\r\ncurr_Skins_Pack=1\r\n");
   EXPECT_TRUE(Display->Boxes.empty());
+}
+
+// Two processes writing at once: the dialog's Apply holds the file's lock
+// while a full-screen run ends. The run's end waits for it and changes its
+// counter on top of the dialog's file; before the lock, it replaced the
+// dialog's file with the copy it had read a moment before.
+TEST_F(Settings_File, A_Run_Ending_While_The_Dialog_Writes_Keeps_The_Dialogs_Write) {
+  Begin(Mode::Full_Screen);
+  Write_Config({}, "3");
+  Load_Config();
+  const std::string applied =
+      Pack_Header + "\r\ncurr_Skins_Pack=5\r\n" + Form_Header + "\r\nCheckBox_ExitMouse / Cheked or Not=1\r\n";
+  std::atomic<bool> ending{false};
+  std::thread run_end;
+  {
+    const File_Lock dialog(Path(), 1000);
+    ASSERT_TRUE(dialog.Held());
+    run_end = std::thread([&] {
+      ending = true;
+      Save_Config();
+    });
+    while (!ending) std::this_thread::yield();
+    // The run's end is under way: give it the time it needs to reach the
+    // file while the dialog writes (the result is the same if it has not).
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Write_All(Path(), applied);
+  }
+  run_end.join();
+  EXPECT_EQ(Read_All(Path()),
+            Pack_Header + "\r\ncurr_Skins_Pack=4\r\n" + Form_Header + "\r\nCheckBox_ExitMouse / Cheked or Not=1\r\n")
+      << "the dialog's key is kept, the run's counter is its own 3 + 1";
+
+  // A lock held past the deadline: nothing is written, and the dialog says so.
+  for (Mode mode : {Mode::Full_Screen, Mode::Settings}) {
+    Begin(mode);
+    Display->Boxes.clear();
+    Write_All(Path(), applied);
+    const File_Lock other(Path(), 1000);
+    ASSERT_TRUE(other.Held());
+    if (mode == Mode::Settings)
+      EXPECT_FALSE(Save_Config_Anew());
+    else
+      Save_Config();
+    EXPECT_EQ(Read_All(Path()), applied);
+    EXPECT_EQ(Display->Boxes.size(), mode == Mode::Settings ? 1u : 0u);
+  }
+}
+
+// The temporary copy of a run cut off between its write and its rename goes
+// at the next start; a copy whose writer still runs stays.
+TEST_F(Settings_File, A_Temporary_Copy_Left_By_A_Run_That_Was_Cut_Off_Goes_At_The_Next_Start) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const std::string left = Path() + ".new-" + std::to_string(gone);
+  const std::string writing = Path() + ".new-" + std::to_string(getpid());
+  Write_All(left, "half a file");
+  Write_All(writing, "a file being written");
+  Begin(Mode::Full_Screen);
+  Write_Config({});
+  Load_Config();
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_TRUE(std::filesystem::exists(writing));
+  std::filesystem::remove(writing);
 }
 
 // A hand-edited file: every number lands in the range of its control, and
@@ -946,8 +1016,9 @@ TEST_F(Settings_File, A_Write_That_Fails_Part_Way_Leaves_The_Old_File_Whole) {
   ASSERT_EQ(Display->Boxes.size(), 1u);
   EXPECT_EQ(Display->Boxes[0].Text, "Unable to write to " + Path());
   int files = 0;
-  for (auto& e : std::filesystem::directory_iterator(Folder.Path)) files += e.is_regular_file();
-  EXPECT_EQ(files, 1) << "no half-written file is left beside it";
+  for (auto& e : std::filesystem::directory_iterator(Folder.Path))
+    files += e.is_regular_file() && e.path().extension() != ".lock";
+  EXPECT_EQ(files, 1) << "no half-written file is left beside it (the writers' lock file aside)";
 }
 
 // ---- the controls themselves ---------------------------------------------------------
