@@ -674,6 +674,8 @@ bool Replace_File(const std::string& path, std::string_view bytes, mode_t mode, 
     *why = Errno_Text(folder);
     return false;
   }
+  // Named after the file being replaced: the temporary file is gone again.
+  const auto copy_failed = [&] { return path + ": its new text cannot be written beside it: " + std::strerror(errno); };
   auto fail = [&](const std::string& reason) {
     *why = reason;
     close(fd);
@@ -683,12 +685,12 @@ bool Replace_File(const std::string& path, std::string_view bytes, mode_t mode, 
   for (size_t done = 0; done < bytes.size();) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail(Errno_Text(temp));
+    if (n <= 0) return fail(copy_failed());
     done += static_cast<size_t>(n);
   }
-  if (fchmod(fd, mode) != 0 || fsync(fd) != 0) return fail(Errno_Text(temp));
+  if (fchmod(fd, mode) != 0 || fsync(fd) != 0) return fail(copy_failed());
   if (close(fd) != 0) {
-    *why = Errno_Text(temp);
+    *why = copy_failed();
     unlink(temp.c_str());
     return false;
   }

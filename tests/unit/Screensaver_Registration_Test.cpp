@@ -12,6 +12,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -380,6 +381,7 @@ TEST_F(Screensaver_Registration_File, Failures_Leave_The_File_As_It_Was_And_Say_
     std::function<void(Screensaver_Registration_Places&)> Prepare;
     const char* Reason;                                  // a part of the reason
     std::vector<std::string> Names = {".xscreensaver"};  // the home folder's names afterwards
+    off_t File_Size_Limit = 0;  // RLIMIT_FSIZE of the registration when not 0: writes fail as on a full disk
   };
   const std::string original = "timeout:\t0:10:00\nprograms: maze --root\n";
   const Case cases[] = {
@@ -423,6 +425,11 @@ TEST_F(Screensaver_Registration_File, Failures_Leave_The_File_As_It_Was_And_Say_
        },
        "read-only",
        {".xscreensaver", "dotfiles-xscreensaver"}},
+      {"the new text cannot be written",
+       [&](Screensaver_Registration_Places&) {},
+       ".xscreensaver: its new text cannot be written beside it: File too large",
+       {".xscreensaver"},
+       16},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -439,7 +446,14 @@ TEST_F(Screensaver_Registration_File, Failures_Leave_The_File_As_It_Was_And_Say_
     }
     const std::string before = fs::is_regular_file(Places.User_File) ? Read_All(Places.User_File) : "";
     const auto places = Places;
-    const auto result = Unprivileged([&] { return Screensaver_Register(Program, places); });
+    const auto result = Unprivileged([&] {
+      if (c.File_Size_Limit) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(c.File_Size_Limit), static_cast<rlim_t>(c.File_Size_Limit)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      return Screensaver_Register(Program, places);
+    });
     EXPECT_EQ(result.Status, Status::Failed) << Screensaver_Registration_Status_Name(result.Status);
     EXPECT_NE(result.Reason.find(c.Reason), std::string::npos) << result.Reason;
     const std::string message = Screensaver_Register_Message(result, Program, Places.User_File);
