@@ -596,12 +596,16 @@ constexpr off_t Max_File_Bytes = 1 << 20;
 
 enum class Read_Outcome { Read, Missing, Failed };
 
-// The whole regular file at `path` into *bytes; *mode gets its permission bits.
-Read_Outcome Read_Whole(const std::string& path, std::string* bytes, mode_t* mode, std::string* why) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+// The whole regular file at `path` into *bytes; *mode gets its permission
+// bits. Opened without blocking, so a FIFO or a device is refused instead of
+// waiting for ever for a writer; with `follow_links` false a symbolic link
+// is refused too (the caller has resolved the links it allows).
+Read_Outcome Read_Whole(const std::string& path, bool follow_links, std::string* bytes, mode_t* mode,
+                        std::string* why) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (follow_links ? 0 : O_NOFOLLOW));
   if (fd < 0) {
     if (errno == ENOENT) return Read_Outcome::Missing;
-    *why = Errno_Text(path);
+    *why = errno == ELOOP && !follow_links ? path + ": not a regular file" : Errno_Text(path);
     return Read_Outcome::Failed;
   }
   struct stat st {};
@@ -617,6 +621,7 @@ Read_Outcome Read_Whole(const std::string& path, std::string* bytes, mode_t* mod
     return Read_Outcome::Failed;
   }
   if (mode) *mode = st.st_mode & 07777;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   bytes->clear();
   char buffer[16384];
   for (;;) {
@@ -648,6 +653,14 @@ mode_t Current_Umask() {
   return 022;
 }
 
+// True when this user may not write the file at `path` (permission bits
+// `mode`): no write bit at all (root too is kept out), or no write access
+// for this user, or a read-only file system.
+bool Read_Only(const std::string& path, mode_t mode) {
+  if ((mode & 0222) == 0) return true;
+  return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS);
+}
+
 // Replaces `path` with `bytes`: a temporary file beside it, written and
 // flushed, given `mode`, then renamed over it. On failure the old file is
 // untouched and the temporary file gone.
@@ -661,6 +674,8 @@ bool Replace_File(const std::string& path, std::string_view bytes, mode_t mode, 
     *why = Errno_Text(folder);
     return false;
   }
+  // Named after the file being replaced: the temporary file is gone again.
+  const auto copy_failed = [&] { return path + ": its new text cannot be written beside it: " + std::strerror(errno); };
   auto fail = [&](const std::string& reason) {
     *why = reason;
     close(fd);
@@ -670,12 +685,12 @@ bool Replace_File(const std::string& path, std::string_view bytes, mode_t mode, 
   for (size_t done = 0; done < bytes.size();) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail(Errno_Text(temp));
+    if (n <= 0) return fail(copy_failed());
     done += static_cast<size_t>(n);
   }
-  if (fchmod(fd, mode) != 0 || fsync(fd) != 0) return fail(Errno_Text(temp));
+  if (fchmod(fd, mode) != 0 || fsync(fd) != 0) return fail(copy_failed());
   if (close(fd) != 0) {
-    *why = Errno_Text(temp);
+    *why = copy_failed();
     unlink(temp.c_str());
     return false;
   }
@@ -729,12 +744,12 @@ Screensaver_Registration_Result Edit_User_File(std::string_view program, const S
     return Result(Status::Failed, folder + ": not a folder of this user's own");
   std::string user_text, why;
   mode_t mode = 0666 & ~Current_Umask();
-  const Read_Outcome user = Read_Whole(target, &user_text, &mode, &why);
+  const Read_Outcome user = Read_Whole(target, false, &user_text, &mode, &why);
   if (user == Read_Outcome::Failed) return Result(Status::Failed, why);
   if (user == Read_Outcome::Missing && unchanged == Status::Not_There) return Result(Status::Not_There);
 
   std::string defaults_text;
-  const Read_Outcome defaults = Read_Whole(places.App_Defaults, &defaults_text, nullptr, &why);
+  const Read_Outcome defaults = Read_Whole(places.App_Defaults, true, &defaults_text, nullptr, &why);
   if (defaults == Read_Outcome::Failed) return Result(Status::Failed, why);
   std::optional<std::string_view> defaults_view;
   if (defaults == Read_Outcome::Read) defaults_view = defaults_text;
@@ -742,6 +757,8 @@ Screensaver_Registration_Result Edit_User_File(std::string_view program, const S
   const Screensaver_Text_Edit edit = editor(user_text, defaults_view, program);
   if (!edit.Ok) return Result(Status::Failed, target + ": " + edit.Error);
   if (!edit.Changed) return Result(unchanged);
+  if (user == Read_Outcome::Read && Read_Only(target, mode))
+    return Result(Status::Failed, target + ": read-only; left as it is");
   if (!Replace_File(target, edit.Text, mode, &why)) return Result(Status::Failed, why);
   return Result(changed);
 }
@@ -775,6 +792,24 @@ Screensaver_Registration_Result Screensaver_Register(std::string_view program,
 Screensaver_Registration_Result Screensaver_Unregister(std::string_view program,
                                                        const Screensaver_Registration_Places& places) {
   return Edit_User_File(program, places, Screensaver_Remove_Entry, Status::Removed, Status::Not_There);
+}
+
+std::string Screensaver_Register_Message(const Screensaver_Registration_Result& result, std::string_view program,
+                                         std::string_view user_file) {
+  switch (result.Status) {
+    case Status::No_XScreenSaver:
+      return std::string(Screensaver_Not_Installed_Hint);
+    case Status::Failed: {
+      const auto entry = Screensaver_Entry_Text(program);
+      const std::string line = entry ? *entry : std::string(program) + " --root";
+      const std::string file = user_file.empty() ? std::string("~/.xscreensaver") : std::string(user_file);
+      return "Glowsaver was not added to XScreenSaver's list of display modes (" + result.Reason +
+             "). Add Glowsaver to XScreenSaver's list by hand: put the line " + line + " into the programs: list of " +
+             file + ".";
+    }
+    default:
+      return {};
+  }
 }
 
 const char* Screensaver_Registration_Status_Name(Screensaver_Registration_Status status) {

@@ -47,8 +47,12 @@
 // temporary file beside it, flushed, then renamed over it, keeping the
 // file's permission bits), and only when its text changes; a file that is a
 // symbolic link is replaced where the link points, and only in a folder the
-// user owns. Files over 1 MiB, and lists with more than 16 entries of ours
-// to take out, are refused (the real file is about 10 kB).
+// user owns. A file the user cannot write (made read-only, or on a
+// read-only file system) is refused and left as it is: the rename needs only
+// the folder's permission and would replace it. Files that are not regular
+// (a FIFO, a device: opened without waiting for a writer), files over 1 MiB,
+// and lists with more than 16 entries of ours to take out, are refused (the
+// real file is about 10 kB).
 #pragma once
 
 #include <optional>
@@ -158,6 +162,13 @@ Screensaver_Registration_Result Screensaver_Register(std::string_view program,
 // file) or Failed. Works whether or not XScreenSaver is installed.
 Screensaver_Registration_Result Screensaver_Unregister(std::string_view program,
                                                        const Screensaver_Registration_Places& places);
+
+// What the settings dialog tells the user after Screensaver_Register:
+// Screensaver_Not_Installed_Hint for No_XScreenSaver; for Failed, why (the
+// file and the reason) and how to add the entry by hand to `user_file`;
+// "" when the list has the entry.
+std::string Screensaver_Register_Message(const Screensaver_Registration_Result& result, std::string_view program,
+                                         std::string_view user_file);
 
 // "Added", "Already_There" ... for messages and test output.
 const char* Screensaver_Registration_Status_Name(Screensaver_Registration_Status status);

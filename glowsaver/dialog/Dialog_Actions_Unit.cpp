@@ -95,18 +95,13 @@ bool Dialog_Message_Hook(const Window_Message& m) {
 void Finish_Dialog_Layout(Dialog_Controls& d) { Skins_Quanto_Max_Changed(d); }
 
 void Install_As_Screensaver(const std::string& program, const std::function<void(const std::string&)>& tell) {
-  const Screensaver_Registration_Result result =
-      Screensaver_Register(program, Screensaver_Registration_Default_Places());
-  switch (result.Status) {
-    case Screensaver_Registration_Status::No_XScreenSaver:
-      if (tell) tell(std::string(Screensaver_Not_Installed_Hint));
-      break;
-    case Screensaver_Registration_Status::Failed:
-      std::fprintf(stderr, "glowsaver: not added to XScreenSaver's list: %s\n", result.Reason.c_str());
-      break;
-    default:
-      break;
-  }
+  const Screensaver_Registration_Places places = Screensaver_Registration_Default_Places();
+  const Screensaver_Registration_Result result = Screensaver_Register(program, places);
+  if (result.Status == Screensaver_Registration_Status::Failed)
+    std::fprintf(stderr, "glowsaver: not added to XScreenSaver's list: %s\n", result.Reason.c_str());
+  // A missing XScreenSaver and every refusal reach the user, with what to do.
+  const std::string message = Screensaver_Register_Message(result, program, places.User_File);
+  if (!message.empty() && tell) tell(message);
 }
 
 Dialog_Message_Window::Dialog_Message_Window(std::function<void(uint32_t message)> on_message) {

@@ -61,7 +61,10 @@ void Finish_Dialog_Layout(Dialog_Controls& d);
 
 // First launch: glowsaver joins the user's XScreenSaver list of display
 // modes (once; nothing is written outside the user's own folders). Where
-// XScreenSaver is not installed, `tell` gets the hint how to install it.
+// XScreenSaver is not installed, `tell` gets the hint how to install it;
+// where the user's list cannot be written (a file that is not regular, too
+// large or read-only, a folder not the user's, a full disk), `tell` gets why
+// and how to add glowsaver by hand.
 void Install_As_Screensaver(const std::string& program, const std::function<void(const std::string&)>& tell);
 
 // The dialog's window for messages from other processes (984) and its

@@ -19,6 +19,7 @@
 #include "Plain_Jpeg.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -435,6 +436,57 @@ TEST_F(Settings_Dialog, First_Launch_Without_XScreenSaver_Says_How_To_Install_It
     Dialog->Signal(SIGTERM);
     ASSERT_TRUE(Dialog->Wait_Exit(Sigterm_Ms)) << Output(*Dialog);
     EXPECT_FALSE(fs::exists(home / ".xscreensaver"));
+}
+
+// A ~/.xscreensaver that cannot take our entry is left as it is, and the
+// box says why and how to add the entry by hand: a FIFO (nothing writes to
+// it, so reading it would wait for ever after the window has gone) and a
+// file the user made read-only.
+TEST_F(Settings_Dialog, First_Launch_Leaves_A_List_It_Cannot_Write_And_Says_What_To_Do) {
+    const fs::path home = fs::path(Home.Path()) / "home";
+    const fs::path list = home / ".xscreensaver";
+    const std::string original = "timeout:\t0:10:00\nprograms: maze --root\n";
+    struct Case {
+        const char* Name;
+        bool Fifo;
+        std::string Reason;
+    };
+    const Case cases[] = {
+        {"fifo", true, list.string() + ": not a regular file"},
+        {"read_only", false, list.string() + ": read-only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(home);
+        fs::create_directories(home);
+        if (c.Fifo) {
+            ASSERT_EQ(mkfifo(list.c_str(), 0600), 0);
+        } else {
+            std::ofstream(list, std::ios::binary) << original;
+            fs::permissions(list, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        }
+        Dialog = Start({"f"}, {{"HOME", home.string()}, {"SDL_AUDIODRIVER", "dummy"}});
+        ASSERT_TRUE(Wait_Shown()) << Output(*Dialog);
+        Focus_Window(Server, Window_Id);
+        Send_Key(Server, "Escape");
+        EXPECT_TRUE(Dialog->Wait_Stderr_Contains(c.Reason, Show_Ms)) << Output(*Dialog);
+        EXPECT_TRUE(Dialog->Wait_Stderr_Contains("Add Glowsaver to XScreenSaver's list by hand: put the line \"Glowsaver\"  " +
+                                                     Tree_Folder() + "/glowsaver --root into the programs: list of " +
+                                                     list.string() + ".",
+                                                 Show_Ms))
+            << Output(*Dialog);
+        Dialog->Signal(SIGTERM);
+        ASSERT_TRUE(Dialog->Wait_Exit(Sigterm_Ms)) << Output(*Dialog);
+        if (c.Fifo) {
+            EXPECT_TRUE(fs::is_fifo(list));
+        } else {
+            EXPECT_EQ(Read_File(list), original);
+            EXPECT_EQ(fs::status(list).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        }
+        for (const auto& entry : fs::directory_iterator(home))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".xscreensaver.")) << "a temporary file was left";
+    }
 }
 
 // The help page: Help and F1 hand its path to xdg-open (a stand-in on PATH

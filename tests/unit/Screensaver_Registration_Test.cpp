@@ -10,12 +10,16 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -243,17 +247,22 @@ TEST(Screensaver_Registration, Refuses_A_NUL_Byte_A_Relative_Program_And_Endless
 
 // ---- The user's file.
 
-// Runs `operation` as the unprivileged user 65534 when this process is root
-// (root may write anywhere, and a test of a refused write must be refused),
-// in a child process; as ourselves otherwise.
+// Runs `operation` in a child process, as the unprivileged user 65534 when
+// this process is root (root may write anywhere, and a test of a refused
+// write must be refused), as ourselves otherwise. A child that has not
+// ended within Operation_Ms is killed and the result says so: a registration
+// that blocks (a FIFO opened for reading) fails the case instead of hanging
+// the test.
+constexpr int Operation_Ms = 20000;
+
 Screensaver_Registration_Result Unprivileged(const std::function<Screensaver_Registration_Result()>& operation) {
-  if (geteuid() != 0) return operation();
   int pipe_ends[2];
   if (pipe(pipe_ends) != 0) return {Screensaver_Registration_Status::Failed, "test: no pipe"};
   const pid_t child = fork();
   if (child == 0) {
     close(pipe_ends[0]);
-    if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0))
       _exit(2);
     const auto result = operation();
     const std::string message = std::to_string(static_cast<int>(result.Status)) + " " + result.Reason;
@@ -263,10 +272,25 @@ Screensaver_Registration_Result Unprivileged(const std::function<Screensaver_Reg
   close(pipe_ends[1]);
   std::string message;
   char buffer[512];
-  for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<size_t>(n));
+  bool ended = false;
+  for (;;) {
+    pollfd ready{pipe_ends[0], POLLIN, 0};
+    const int n = poll(&ready, 1, Operation_Ms);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // no end within the bound
+    const ssize_t got = read(pipe_ends[0], buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ended = true;
+      break;
+    }
+    message.append(buffer, static_cast<size_t>(got));
+  }
   close(pipe_ends[0]);
+  if (!ended) kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
+  if (!ended) return {Screensaver_Registration_Status::Failed, "test: the operation did not end"};
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || message.empty())
     return {Screensaver_Registration_Status::Failed, "test: the unprivileged child failed"};
   const size_t space = message.find(' ');
@@ -348,11 +372,16 @@ TEST_F(Screensaver_Registration_File, Without_XScreenSaver_Says_So_And_Writes_No
   EXPECT_FALSE(fs::exists(Places.User_File));
 }
 
-TEST_F(Screensaver_Registration_File, Failures_Leave_The_File_As_It_Was) {
+// Every refusal leaves the file byte for byte, and its message (what the
+// settings dialog shows) names the file, says why, and says how to add the
+// entry by hand.
+TEST_F(Screensaver_Registration_File, Failures_Leave_The_File_As_It_Was_And_Say_Why_And_What_To_Do) {
   struct Case {
     const char* Name;
     std::function<void(Screensaver_Registration_Places&)> Prepare;
-    const char* Reason;  // a part of the reason
+    const char* Reason;                                  // a part of the reason
+    std::vector<std::string> Names = {".xscreensaver"};  // the home folder's names afterwards
+    off_t File_Size_Limit = 0;  // RLIMIT_FSIZE of the registration when not 0: writes fail as on a full disk
   };
   const std::string original = "timeout:\t0:10:00\nprograms: maze --root\n";
   const Case cases[] = {
@@ -364,6 +393,9 @@ TEST_F(Screensaver_Registration_File, Failures_Leave_The_File_As_It_Was) {
       {"the file holds a NUL byte",
        [&](Screensaver_Registration_Places& p) { Write_All(p.User_File, original + std::string(1, '\0')); },
        "NUL byte"},
+      {"the file is too large",
+       [&](Screensaver_Registration_Places& p) { Write_All(p.User_File, original + std::string(1 << 20, '#')); },
+       "larger than 1048576 bytes"},
       {"the app-defaults file is unreadable",
        [&](Screensaver_Registration_Places& p) { fs::permissions(p.App_Defaults, fs::perms::none); },
        "app-defaults: Permission denied"},
@@ -373,30 +405,80 @@ TEST_F(Screensaver_Registration_File, Failures_Leave_The_File_As_It_Was) {
          fs::create_directory(p.User_File);
        },
        "not a regular file"},
+      {"the file is a FIFO",
+       [&](Screensaver_Registration_Places& p) {
+         fs::remove(p.User_File);
+         ASSERT_EQ(mkfifo(p.User_File.c_str(), 0600), 0);
+       },
+       "not a regular file"},
+      {"the file is read-only",
+       [&](Screensaver_Registration_Places& p) {
+         fs::permissions(p.User_File, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
+       "read-only"},
+      {"the file links to a read-only file in the home folder",
+       [&](Screensaver_Registration_Places& p) {
+         const std::string real = Home + "/dotfiles-xscreensaver";
+         fs::rename(p.User_File, real);
+         fs::permissions(real, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         fs::create_symlink("dotfiles-xscreensaver", p.User_File);
+       },
+       "read-only",
+       {".xscreensaver", "dotfiles-xscreensaver"}},
+      {"the new text cannot be written",
+       [&](Screensaver_Registration_Places&) {},
+       ".xscreensaver: its new text cannot be written beside it: File too large",
+       {".xscreensaver"},
+       16},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     fs::permissions(Home, fs::perms::owner_all);
-    fs::remove_all(Places.User_File);
+    for (const auto& entry : fs::directory_iterator(Home)) fs::remove_all(entry.path());
     Write_All(Places.User_File, original);
     fs::permissions(Places.App_Defaults, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    if (geteuid() == 0) {
-      for (const auto& path : {Home, Places.User_File, Places.App_Defaults, Scratch.Path + "/bin/xscreensaver"})
-        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0) << path;
-    }
     c.Prepare(Places);
+    if (geteuid() == 0) {
+      for (const auto& path : {Home, Places.App_Defaults, Scratch.Path + "/bin/xscreensaver"})
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0) << path;
+      for (const auto& entry : fs::directory_iterator(Home))
+        ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
+    }
     const std::string before = fs::is_regular_file(Places.User_File) ? Read_All(Places.User_File) : "";
     const auto places = Places;
-    const auto result = Unprivileged([&] { return Screensaver_Register(Program, places); });
+    const auto result = Unprivileged([&] {
+      if (c.File_Size_Limit) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(c.File_Size_Limit), static_cast<rlim_t>(c.File_Size_Limit)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      return Screensaver_Register(Program, places);
+    });
     EXPECT_EQ(result.Status, Status::Failed) << Screensaver_Registration_Status_Name(result.Status);
     EXPECT_NE(result.Reason.find(c.Reason), std::string::npos) << result.Reason;
+    const std::string message = Screensaver_Register_Message(result, Program, Places.User_File);
+    EXPECT_NE(message.find(result.Reason), std::string::npos) << message;
+    EXPECT_NE(message.find("Add Glowsaver to XScreenSaver's list by hand: put the line \"Glowsaver\"  "
+                           "/usr/bin/glowsaver --root into the programs: list of " +
+                           Places.User_File + "."),
+              std::string::npos)
+        << message;
     fs::permissions(Home, fs::perms::owner_all);
     if (fs::is_regular_file(Places.User_File)) {
       fs::permissions(Places.User_File, fs::perms::owner_read | fs::perms::owner_write);
       EXPECT_EQ(Read_All(Places.User_File), before);
     }
-    EXPECT_EQ(Home_Names(), std::vector<std::string>{".xscreensaver"}) << "a temporary file was left";
+    EXPECT_EQ(Home_Names(), c.Names) << "a temporary file was left";
   }
+}
+
+// Only a refusal and a missing XScreenSaver have something to tell the user.
+TEST(Screensaver_Register_Message, Says_Nothing_When_The_List_Has_The_Entry) {
+  for (const auto status : {Status::Added, Status::Already_There})
+    EXPECT_EQ(Screensaver_Register_Message({status, ""}, Program, "/home/u/.xscreensaver"), "")
+        << Screensaver_Registration_Status_Name(status);
+  EXPECT_EQ(Screensaver_Register_Message({Status::No_XScreenSaver, ""}, Program, "/home/u/.xscreensaver"),
+            Screensaver_Not_Installed_Hint);
 }
 
 }  // namespace
