@@ -140,7 +140,8 @@ Box_Answer Show_Message_Box(const std::string& text, const std::string& caption,
 enum class Display_Need {
   // X11 or Wayland. QT_QPA_PLATFORM, when set, is the user's choice; else an
   // X display that can be opened ($DISPLAY, XWayland's too), else the Wayland
-  // compositor that $WAYLAND_DISPLAY names.
+  // compositor that $WAYLAND_DISPLAY names (one that does not answer within
+  // Wayland_Answer_Ms ends the run).
   Any,
   // X11 alone, whatever QT_QPA_PLATFORM says: the run draws into a window of
   // another X client (a preview, XScreenSaver's window), which no Wayland
@@ -150,16 +151,30 @@ enum class Display_Need {
 
 // The Qt back-end; creates the application object on the display `need`
 // allows. Null when there is no such display to connect to. When the display
-// server refuses Qt's connection after all, `on_refused` runs with Qt's
-// reason (it may end or replace the process); then the process ends with
-// "no display" and exit code 1.
+// server refuses Qt's connection after all, or a Wayland compositor (the one
+// chosen, or QT_QPA_PLATFORM's) does not answer the display check in time,
+// `on_refused` runs with the reason (it may end or replace the process);
+// then the process ends with "no display" and exit code 1.
 std::unique_ptr<Display_Backend> Make_Qt_Display(int& argc, char** argv, const std::string& application_title,
                                                  std::function<void(const std::string&)> on_refused = {},
                                                  Display_Need need = Display_Need::Any);
 
-// True when $WAYLAND_DISPLAY names a compositor's socket (a path, or a name
-// in $XDG_RUNTIME_DIR) that accepts a connection.
-bool Wayland_Display_Reachable();
+// How long the display check waits for a Wayland compositor's first answer,
+// in milliseconds.
+constexpr int Wayland_Answer_Ms = 2000;
+
+// What the display check found at the compositor's socket that
+// $WAYLAND_DISPLAY names (a path, or a name in $XDG_RUNTIME_DIR).
+enum class Wayland_Reach {
+  Absent,   // no name, or no socket there that accepts a connection
+  Silent,   // the socket accepts, but nothing came back within the deadline
+  Reached,  // the compositor answered (or hung up, which Qt then reports)
+};
+
+// Connects to the compositor, asks it for its globals and a sync, and waits
+// up to `deadline_ms` in all for any answer (Qt itself would wait without
+// end). The socket's path goes to *socket_path once it is known.
+Wayland_Reach Wayland_Display_Check(std::string* socket_path = nullptr, int deadline_ms = Wayland_Answer_Ms);
 
 // The headless back-end for runs that draw only offscreen and have no
 // display: a desktop-GL context on Mesa's surfaceless EGL platform, offscreen

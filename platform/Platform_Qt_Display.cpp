@@ -33,6 +33,7 @@
 #include <X11/Xutil.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 // Xlib's event-name macros clash with Qt's event names.
@@ -51,6 +52,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -811,26 +813,75 @@ void On_Construction_Message(QtMsgType type, const QMessageLogContext&, const QS
 
 } // namespace
 
-bool Wayland_Display_Reachable() {
+Wayland_Reach Wayland_Display_Check(std::string* socket_path, int deadline_ms) {
   const char* name = std::getenv("WAYLAND_DISPLAY");
-  if (!name || !*name) return false;
+  if (!name || !*name) return Wayland_Reach::Absent;
   // A relative name lies in the runtime folder, as the client library finds it.
   std::string path = name;
   if (path.front() != '/') {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || !*runtime) return false;
+    if (!runtime || !*runtime) return Wayland_Reach::Absent;
     path = std::string(runtime) + "/" + path;
   }
+  if (socket_path) *socket_path = path;
   sockaddr_un address{};
-  if (path.size() >= sizeof address.sun_path) return false;
+  if (path.size() >= sizeof address.sun_path) return Wayland_Reach::Absent;
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  const bool reached = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  if (fd < 0) return Wayland_Reach::Absent;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
+  // A listener whose queue is full keeps connect() waiting; the send timeout
+  // bounds that wait too (it then fails with EAGAIN).
+  timeval limit{deadline_ms / 1000, static_cast<suseconds_t>(deadline_ms % 1000) * 1000};
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const int error = errno;
+    close(fd);
+    return error == EAGAIN ? Wayland_Reach::Silent : Wayland_Reach::Absent;
+  }
+  // wl_display (object 1) get_registry (opcode 1) and sync (opcode 0), each
+  // with the id of its new object: a header word of the object id, then the
+  // message's size in bytes << 16 | opcode, in the host's byte order. A
+  // compositor answers the first with its globals, the second with done.
+  const uint32_t requests[] = {1, 12u << 16 | 1, 2, 1, 12u << 16 | 0, 3};
+  // A socket closed by the other side (EPIPE) is reached all the same: Qt
+  // tells what went wrong then.
+  Wayland_Reach reach = Wayland_Reach::Reached;
+  if (send(fd, requests, sizeof requests, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof requests)) {
+    reach = Wayland_Reach::Silent;
+    for (;;) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0) break;
+      pollfd answer{fd, POLLIN, 0};
+      const int ready = poll(&answer, 1, static_cast<int>(left));
+      if (ready < 0 && errno == EINTR) continue;
+      // Bytes, a hang-up or an error: the compositor is Qt's to talk to now.
+      if (ready != 0) reach = Wayland_Reach::Reached;
+      break;
+    }
+  }
   close(fd);
-  return reached;
+  return reach;
 }
+
+namespace {
+
+// Ends a run whose Wayland compositor did not answer the display check:
+// `on_refused` first, as when a server refuses Qt, then one line and exit
+// code 1.
+[[noreturn]] void End_On_Silent_Compositor(const std::string& socket_path,
+                                           const std::function<void(const std::string&)>& on_refused) {
+  const std::string why = "the Wayland compositor at " + socket_path + " did not answer within " +
+                          std::to_string(Wayland_Answer_Ms / 1000) + " s";
+  if (on_refused) on_refused(why);
+  std::fprintf(stderr, "%s: no display: %s\n", program_invocation_short_name, why.c_str());
+  std::fflush(stderr);
+  _exit(1);
+}
+
+} // namespace
 
 std::unique_ptr<Display_Backend> Make_Qt_Display(int& argc, char** argv, const std::string& application_title,
                                                  std::function<void(const std::string&)> on_refused,
@@ -849,12 +900,21 @@ std::unique_ptr<Display_Backend> Make_Qt_Display(int& argc, char** argv, const s
     qputenv("QT_QPA_PLATFORM", "xcb");
   } else if (!platform_chosen) {
     // X11 first when both are there (XWayland): the same show, with gamma.
-    if (probe)
+    if (probe) {
       qputenv("QT_QPA_PLATFORM", "xcb");
-    else if (Wayland_Display_Reachable())
+    } else {
+      std::string socket_path;
+      const Wayland_Reach reach = Wayland_Display_Check(&socket_path);
+      if (reach == Wayland_Reach::Absent) return nullptr;
+      if (reach == Wayland_Reach::Silent) End_On_Silent_Compositor(socket_path, on_refused);
       qputenv("QT_QPA_PLATFORM", "wayland");
-    else
-      return nullptr;
+    }
+  } else if (std::string_view(platform).starts_with("wayland")) {
+    // Qt waits for a compositor's answer without end: the user's choice of
+    // Wayland is checked the same way. A compositor that cannot be reached at
+    // all is left to Qt, which refuses at once.
+    std::string socket_path;
+    if (Wayland_Display_Check(&socket_path) == Wayland_Reach::Silent) End_On_Silent_Compositor(socket_path, on_refused);
   }
   // A server that refuses Qt all the same ends the run with one clear line
   // and exit code 1 (or in `on_refused`), not with an abort.

@@ -427,14 +427,16 @@ int Glowsaver_Main(int argc, char** argv) {
   // 1. The application object with its title. Without a display only the
   // offscreen runs can go on (on headless GL) and the password mode, which
   // shows nothing; every other run ends here with a clear word.
-  // An --offscreen run whose X server refuses Qt after all goes on the way it
-  // does without a display: the program starts anew with DISPLAY unset.
+  // An --offscreen run whose X server refuses Qt after all, or whose Wayland
+  // compositor does not answer, goes on the way it does without a display:
+  // the program starts anew with neither display named.
   std::vector<std::string> command_line(argv, argv + argc);
   auto on_refused = [&](const std::string& why) {
     if (!options_ok || !Host.Options.Offscreen) return;
-    std::fprintf(stderr, "glowsaver: the X server refused the connection (%s); going on without it\n", why.c_str());
+    std::fprintf(stderr, "glowsaver: the display cannot be used (%s); going on without it\n", why.c_str());
     std::fflush(stderr);
     unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
     unsetenv("QT_QPA_PLATFORM");
     std::vector<char*> again;
     for (auto& word : command_line) again.push_back(word.data());

@@ -3,7 +3,9 @@
 // Wayland client, chosen by QT_QPA_PLATFORM or by a session with a Wayland
 // display alone; the runs that draw into another program's X window, which
 // stay on X11 whatever QT_QPA_PLATFORM says; the manager's and the settings
-// dialog's skinned windows, see-through outside their outline.
+// dialog's skinned windows, see-through outside their outline; a compositor
+// that accepts the connection and never answers, which ends every run with
+// one line instead of a hang.
 //
 // Weston's headless backend has no input devices: the keys and the mouse are
 // sent to a weston nested in the test's Xvfb (its X11 backend), which hands
@@ -16,8 +18,18 @@
 #include "Glowsaver_Fixture.h"
 #include "Saverdeck_Fixture.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <set>
+#include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -122,6 +134,68 @@ std::optional<Box> Wait_Skinned_Window(Weston_Server& weston, Child_Process& pro
         },
         timeout_ms);
     return found;
+}
+
+// A Wayland socket that accepts every connection and never writes a byte: a
+// compositor hung before its first answer. It lies in a runtime folder of
+// its own (Runtime(), for XDG_RUNTIME_DIR), under the name Name() (for
+// WAYLAND_DISPLAY). A thread of its own accepts and keeps the connections.
+class Silent_Wayland_Socket {
+ public:
+  Silent_Wayland_Socket() {
+    Listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = Path();
+    if (path.size() >= sizeof address.sun_path) throw std::runtime_error("too long for a socket: " + path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    if (Listener_ < 0 || bind(Listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(Listener_, 16) != 0 || pipe2(Stop_, O_CLOEXEC) != 0)
+      throw std::runtime_error("no silent Wayland socket at " + path + ": " + std::strerror(errno));
+    Thread_ = std::thread([this] { Serve(); });
+  }
+  ~Silent_Wayland_Socket() {
+    const char stop = 1;
+    if (write(Stop_[1], &stop, 1) == 1)
+      Thread_.join();
+    else
+      Thread_.detach();
+    for (const int connection : Accepted_) close(connection);
+    for (const int fd : {Listener_, Stop_[0], Stop_[1]}) close(fd);
+  }
+  Silent_Wayland_Socket(const Silent_Wayland_Socket&) = delete;
+  Silent_Wayland_Socket& operator=(const Silent_Wayland_Socket&) = delete;
+
+  const std::string& Runtime() const { return Folder_.Path(); }
+  static std::string Name() { return "wayland-silent"; }
+  std::string Path() const { return Runtime() + "/" + Name(); }
+
+ private:
+  void Serve() {
+    for (;;) {
+      pollfd wait[2] = {{Listener_, POLLIN, 0}, {Stop_[0], POLLIN, 0}};
+      if (poll(wait, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (wait[1].revents) return;
+      if (wait[0].revents & POLLIN) {
+        const int connection = accept4(Listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection >= 0) Accepted_.push_back(connection);
+      }
+    }
+  }
+
+  Temp_Folder Folder_;
+  int Listener_ = -1;
+  int Stop_[2] = {-1, -1};
+  std::vector<int> Accepted_;  // the serving thread's until it has ended
+  std::thread Thread_;
+};
+
+// The one line a run on a silent compositor ends with.
+std::string Silent_Compositor_Line(const std::string& program, const Silent_Wayland_Socket& socket) {
+  return program + ": no display: the Wayland compositor at " + socket.Path() + " did not answer within 2 s\n";
 }
 
 }  // namespace
@@ -334,6 +408,46 @@ TEST_F(Wayland, Settings_Dialog_Is_See_Through_Outside_Its_Outline_And_Shows_Its
     }
 }
 
+class Silent_Wayland : public Glowsaver {
+ protected:
+  Silent_Wayland() : Glowsaver(640, 480) {}
+  Silent_Wayland_Socket Silent;
+};
+
+TEST_F(Silent_Wayland, Runs_End_With_One_Line_And_Exit_Code_1_Instead_Of_Hanging) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Args;
+    const char* Platform;  // QT_QPA_PLATFORM
+  } cases[] = {
+      {"the full-screen show", {}, ""},
+      {"the settings dialog", {"/c"}, ""},
+      {"the full-screen show with QT_QPA_PLATFORM=wayland", {}, "wayland"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto run = Start(c.Args, {{"DISPLAY", ""},
+                              {"QT_QPA_PLATFORM", c.Platform},
+                              {"WAYLAND_DISPLAY", Silent.Name()},
+                              {"XDG_RUNTIME_DIR", Silent.Runtime()}});
+    ASSERT_TRUE(run->Wait_Exit(End_Ms)) << "still waiting for the compositor\n" << Output(*run);
+    EXPECT_EQ(run->Exit_Code(), 1) << Output(*run);
+    EXPECT_EQ(run->Stderr(), Silent_Compositor_Line("glowsaver", Silent)) << Output(*run);
+  }
+}
+
+TEST_F(Silent_Wayland, Offscreen_Run_Goes_On_Without_The_Compositor) {
+  auto run = Start({"--seed", "3", "--frames", "4", "--offscreen", "--size", "160x120", "--print-frame-rate"},
+                   {{"DISPLAY", ""},
+                    {"QT_QPA_PLATFORM", ""},
+                    {"WAYLAND_DISPLAY", Silent.Name()},
+                    {"XDG_RUNTIME_DIR", Silent.Runtime()}});
+  ASSERT_TRUE(run->Wait_Exit(Show_Ms)) << Output(*run);
+  EXPECT_EQ(run->Exit_Code(), 0) << Output(*run);
+  EXPECT_NE(run->Stderr().find("did not answer within 2 s); going on without it"), std::string::npos) << Output(*run);
+  EXPECT_NE(run->Stdout().find("frames 4 "), std::string::npos) << Output(*run);
+}
+
 }  // namespace
 }  // namespace glowsaver_e2e
 
@@ -373,6 +487,22 @@ TEST_F(Saverdeck_On_Wayland, Preview_Ends_With_One_Line_Without_An_X_Display) {
     const std::string errors = preview->Stderr();
     EXPECT_NE(errors.find("saverdeck: no X display to draw on"), std::string::npos) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
+class Saverdeck_On_Silent_Wayland : public Saverdeck {
+ protected:
+  Silent_Wayland_Socket Silent;
+};
+
+TEST_F(Saverdeck_On_Silent_Wayland, Ends_With_One_Line_And_Exit_Code_1_Instead_Of_Hanging) {
+  Extra_Env = {{"WAYLAND_DISPLAY", Silent.Name()},
+               {"XDG_RUNTIME_DIR", Silent.Runtime()},
+               {"DISPLAY", ""},
+               {"QT_QPA_PLATFORM", ""}};
+  auto deck = Start({});
+  ASSERT_TRUE(deck->Wait_Exit(End_Ms)) << "still waiting for the compositor\n" << deck->Stderr();
+  EXPECT_EQ(deck->Exit_Code(), 1) << deck->Stderr();
+  EXPECT_EQ(deck->Stderr(), Silent_Compositor_Line("saverdeck", Silent));
 }
 
 TEST_F(Saverdeck_On_Wayland, Dragging_A_Passive_Part_Moves_The_Window_Through_The_Compositor) {
