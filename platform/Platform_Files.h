@@ -102,8 +102,9 @@ std::optional<std::string> Write_Target_Path(const std::string& path, std::strin
 
 // A folder of this process alone (files a run writes and deletes again, so
 // that several runs at once never share them), made on first use under the
-// user's cache folder, removed by Remove_Process_Temp_Folder (with system
-// calls only, no heap: the process's emergency exit uses it).
+// user's cache folder (else the runtime folder: Prepare_Process_Temp_Folder),
+// removed by Remove_Process_Temp_Folder (with system calls only, no heap: the
+// process's emergency exit uses it).
 std::string Process_Temp_Folder();
 // Makes this process's folder now. When the cache folder cannot be used
 // (XDG_CACHE_HOME naming a file, say) the folder is made under the runtime

@@ -357,12 +357,19 @@ void Change_Saver_Password() {
 
 namespace {
 
+// A line for stderr as the text of a box: a sentence of its own.
+std::string Box_Sentence(std::string text) {
+  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text + ".";
+}
+
 // A user folder the run cannot go on without: a line on stderr and a box
 // (the run's start-up errors show one where there is a screen), exit code 1.
 [[noreturn]] void Fail_Folders(const std::string& why) {
   std::fprintf(stderr, "glowsaver: %s\n", why.c_str());
   Desktop().Show_Cursor(true);
-  Show_Message_Box(why, Application_Title, Box_Icon::Error);
+  Show_Message_Box(Box_Sentence(why) + "\n\nThe screensaver keeps its files there and cannot run without it.",
+                   Application_Title, Box_Icon::Error);
   Halt_Process(1);
 }
 
@@ -545,7 +552,7 @@ int Glowsaver_Main(int argc, char** argv) {
   // does not cover another program's window (a preview's host).
   if (!run_folder_notice.empty() && s.Run_Mode != "p" && s.Run_Mode != "a") {
     Desktop().Show_Cursor(true);
-    Show_Message_Box(run_folder_notice, Application_Title, Box_Icon::Information);
+    Show_Message_Box(Box_Sentence(run_folder_notice), Application_Title, Box_Icon::Information);
   }
 
   // The preview ends at once when its parent disappears, even when the GUI
