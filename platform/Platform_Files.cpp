@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,14 +22,38 @@ std::string With_Slash(std::string folder) {
   return folder;
 }
 
-std::string Xdg_Folder(const char* variable, const char* fallback_under_home) {
-  if (const char* v = std::getenv(variable); v && *v == '/') return With_Slash(v);
-  const char* home = std::getenv("HOME");
-  return With_Slash(std::string(home && *home ? home : "/tmp") + "/" + fallback_under_home);
+bool Variable_Names_Folder(const char* variable) {
+  const char* v = std::getenv(variable);
+  return v && *v == '/';
 }
 
-// Every run's folder is Runs_Parent() + "run-<pid>/".
+// The home the password database gives the user running the process.
+std::string Password_Database_Home() {
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) != 0 || !found || !found->pw_dir) return {};
+  return found->pw_dir[0] == '/' ? std::string(found->pw_dir) : std::string();
+}
+
+std::string Xdg_Folder(const char* variable, const char* fallback_under_home) {
+  if (Variable_Names_Folder(variable)) return With_Slash(std::getenv(variable));
+  const std::string home = User_Home_Folder();
+  return home.empty() ? std::string() : home + fallback_under_home + "/";
+}
+
+std::string Xdg_Folder_Source(const char* variable) {
+  if (Variable_Names_Folder(variable)) return variable;
+  return Variable_Names_Folder("HOME") ? "HOME" : "the password database's home";
+}
+
+// Every run's folder is Runs_Parent() + "run-<pid>/", or, when the cache
+// folder cannot be used, Runtime_Runs_Parent() + "run-<pid>/".
 std::string Runs_Parent() { return User_Cache_Folder() + "glowsaver/"; }
+std::string Runtime_Runs_Parent() {
+  return Variable_Names_Folder("XDG_RUNTIME_DIR") ? With_Slash(std::getenv("XDG_RUNTIME_DIR")) + "glowsaver/"
+                                                  : std::string();
+}
 constexpr std::string_view Run_Prefix = "run-";
 
 struct Process_Folder_State {
@@ -66,9 +91,38 @@ void Empty_Folder_At(int folder, int depth) {
 
 }  // namespace
 
+std::string User_Home_Folder() {
+  if (Variable_Names_Folder("HOME")) return With_Slash(std::getenv("HOME"));
+  return With_Slash(Password_Database_Home());
+}
+
 std::string User_Config_Folder() { return Xdg_Folder("XDG_CONFIG_HOME", ".config"); }
 std::string User_Data_Folder() { return Xdg_Folder("XDG_DATA_HOME", ".local/share"); }
 std::string User_Cache_Folder() { return Xdg_Folder("XDG_CACHE_HOME", ".cache"); }
+std::string User_Data_Folder_Source() { return Xdg_Folder_Source("XDG_DATA_HOME"); }
+std::string User_Cache_Folder_Source() { return Xdg_Folder_Source("XDG_CACHE_HOME"); }
+
+std::string User_Places_Problem() {
+  if (!User_Home_Folder().empty()) return {};
+  for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+    if (!Variable_Names_Folder(variable)) {
+      return "no home folder: HOME is not set and the password database has no home for the user id " +
+             std::to_string(getuid());
+    }
+  }
+  return {};
+}
+
+std::string Folder_Use_Problem(const std::string& folder) {
+  if (folder.empty() || folder.front() != '/') return "not an absolute path";
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  struct stat info {};
+  if (stat(folder.c_str(), &info) != 0) return ec ? ec.message() : std::string(std::strerror(errno));
+  if (!S_ISDIR(info.st_mode)) return std::strerror(ENOTDIR);
+  if (access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+  return {};
+}
 
 std::string Executable_Folder() {
   std::error_code ec;
@@ -201,14 +255,51 @@ std::optional<std::string> Write_Target_Path(const std::string& path, std::strin
   return std::nullopt;
 }
 
+namespace {
+
+// Makes the process's folder under the cache folder, else under the runtime
+// folder (see Prepare_Process_Temp_Folder). The caller holds the lock.
+bool Make_Process_Folder(Process_Folder_State& s, std::string* notice) {
+  const std::string own = std::string(Run_Prefix) + std::to_string(getpid()) + "/";
+  const std::string cache = Runs_Parent();
+  const std::string cache_problem = Folder_Use_Problem(cache + own);
+  if (cache_problem.empty()) {
+    s.Path = cache + own;
+    return true;
+  }
+  const std::string cannot =
+      "the cache folder " + cache + " cannot be used: " + cache_problem + " (" + User_Cache_Folder_Source() + ")";
+  const std::string runtime = Runtime_Runs_Parent();
+  if (runtime.empty()) {
+    s.Path = cache + own;
+    if (notice) *notice = cannot + ", and XDG_RUNTIME_DIR names no folder to use instead";
+    return false;
+  }
+  if (const std::string problem = Folder_Use_Problem(runtime + own); !problem.empty()) {
+    s.Path = cache + own;
+    if (notice) *notice = cannot + ", nor the runtime folder " + runtime + ": " + problem + " (XDG_RUNTIME_DIR)";
+    return false;
+  }
+  s.Path = runtime + own;
+  if (notice) *notice = cannot + "; the run's files go to " + s.Path + " instead";
+  return true;
+}
+
+}  // namespace
+
 std::string Process_Temp_Folder() {
   auto& s = Process_Folder();
   std::lock_guard<std::mutex> lock(s.Lock);
-  if (s.Path.empty()) {
-    s.Path = Runs_Parent() + std::string(Run_Prefix) + std::to_string(getpid()) + "/";
-    Make_Folders(s.Path);
-  }
+  if (s.Path.empty()) Make_Process_Folder(s, nullptr);
   return s.Path;
+}
+
+bool Prepare_Process_Temp_Folder(std::string* notice) {
+  if (notice) notice->clear();
+  auto& s = Process_Folder();
+  std::lock_guard<std::mutex> lock(s.Lock);
+  if (!s.Path.empty()) return true;  // made already
+  return Make_Process_Folder(s, notice);
 }
 
 void Remove_Process_Temp_Folder() {
@@ -224,16 +315,19 @@ void Remove_Process_Temp_Folder() {
 std::vector<std::string> Ended_Run_Folders() {
   std::vector<std::string> ended;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(Runs_Parent(), ec)) {
-    std::string name = entry.path().filename().string();
-    if (!name.starts_with(Run_Prefix) || !entry.is_directory(ec)) continue;
-    std::string digits = name.substr(Run_Prefix.size());
-    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-    const pid_t pid = static_cast<pid_t>(std::stol(digits));
-    // A process that exists (ours or another user's) keeps its folder; a pid
-    // taken again by another program only delays the clean-up.
-    if (pid == getpid() || kill(pid, 0) == 0 || errno == EPERM) continue;
-    ended.push_back(entry.path().string() + "/");
+  for (const std::string& parent : {Runs_Parent(), Runtime_Runs_Parent()}) {
+    if (parent.empty() || parent.front() != '/') continue;
+    for (const auto& entry : fs::directory_iterator(parent, ec)) {
+      std::string name = entry.path().filename().string();
+      if (!name.starts_with(Run_Prefix) || !entry.is_directory(ec)) continue;
+      std::string digits = name.substr(Run_Prefix.size());
+      if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+      const pid_t pid = static_cast<pid_t>(std::stol(digits));
+      // A process that exists (ours or another user's) keeps its folder; a pid
+      // taken again by another program only delays the clean-up.
+      if (pid == getpid() || kill(pid, 0) == 0 || errno == EPERM) continue;
+      ended.push_back(entry.path().string() + "/");
+    }
   }
   return ended;
 }

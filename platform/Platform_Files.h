@@ -13,10 +13,29 @@
 #include <string_view>
 #include <vector>
 
-// $XDG_CONFIG_HOME, $XDG_DATA_HOME, $XDG_CACHE_HOME or their defaults under $HOME.
+// The user's home folder, ending with "/": $HOME when it names one (an
+// absolute path), else the home the password database gives the user; ""
+// when neither knows one. Never a shared folder such as /tmp in its place.
+std::string User_Home_Folder();
+// $XDG_CONFIG_HOME, $XDG_DATA_HOME, $XDG_CACHE_HOME or their defaults under
+// the user's home; "" when the variable is unset and no home is known (the
+// programs refuse to start then: User_Places_Problem).
 std::string User_Config_Folder();
 std::string User_Data_Folder();
 std::string User_Cache_Folder();
+// What set the data or the cache folder, for messages: "XDG_DATA_HOME" (or
+// "XDG_CACHE_HOME") when the variable did, else "HOME" or "the password
+// database's home".
+std::string User_Data_Folder_Source();
+std::string User_Cache_Folder_Source();
+// Why the program cannot find the user's folders ("no home folder: ..."),
+// or "" when it can: a run without one would have nowhere of the user's own
+// to keep its files.
+std::string User_Places_Problem();
+// Why the user's files cannot be kept in `folder`: "" when it is a folder
+// (made with its parents when missing) the user may write in, else the
+// system's word for what is wrong (for example "Not a directory").
+std::string Folder_Use_Problem(const std::string& folder);
 // The folder of the running program.
 std::string Executable_Folder();
 // The file name of the running program.
@@ -83,9 +102,16 @@ std::optional<std::string> Write_Target_Path(const std::string& path, std::strin
 
 // A folder of this process alone (files a run writes and deletes again, so
 // that several runs at once never share them), made on first use under the
-// user's cache folder, removed by Remove_Process_Temp_Folder (with system
-// calls only, no heap: the process's emergency exit uses it).
+// user's cache folder (else the runtime folder: Prepare_Process_Temp_Folder),
+// removed by Remove_Process_Temp_Folder (with system calls only, no heap: the
+// process's emergency exit uses it).
 std::string Process_Temp_Folder();
+// Makes this process's folder now. When the cache folder cannot be used
+// (XDG_CACHE_HOME naming a file, say) the folder is made under the runtime
+// folder $XDG_RUNTIME_DIR instead and *notice says so ("the cache folder
+// ... cannot be used: ...; the run's files go to ..."); false, with *notice
+// saying why, when neither can be used. *notice stays empty when all is well.
+bool Prepare_Process_Temp_Folder(std::string* notice);
 void Remove_Process_Temp_Folder();
 // The run folders of processes that are gone (a run that was killed leaves
 // its folder behind), each ending with "/".

@@ -1,7 +1,8 @@
 #include "platform/Screensaver_Registration.h"
 
+#include "platform/Platform_Files.h"
+
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -767,17 +768,7 @@ Screensaver_Registration_Result Edit_User_File(std::string_view program, const S
 
 Screensaver_Registration_Places Screensaver_Registration_Default_Places() {
   Screensaver_Registration_Places places;
-  std::string home;
-  if (const char* h = std::getenv("HOME"); h && *h) {
-    home = h;
-  } else {
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
-      home = found->pw_dir;
-  }
-  if (!home.empty()) places.User_File = (home.ends_with('/') ? home : home + "/") + ".xscreensaver";
+  if (const std::string home = User_Home_Folder(); !home.empty()) places.User_File = home + ".xscreensaver";
   places.App_Defaults = std::string(Screensaver_App_Defaults_File);
   if (const char* path = std::getenv("PATH")) places.Search_Path = path;
   return places;

@@ -72,6 +72,12 @@ int main(int argc, char** argv) {
     default:
       break;
   }
+  // Without a home of the user's own there is nowhere safe for the
+  // catalogue, the downloads and the settings.
+  if (const std::string why = User_Places_Problem(); !why.empty()) {
+    std::fprintf(stderr, "saverdeck: %s\n", why.c_str());
+    return 1;
+  }
   const Deck_Folders folders = Derive_Deck_Folders(Read_Install_Path(), Default_Install_Path());
   if (line.Mode == Deck_Mode::Preview && !line.Host_Given) {
     std::fprintf(stderr, "saverdeck: the preview needs the decimal number of its host window as the second argument%s\n",

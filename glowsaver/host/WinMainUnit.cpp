@@ -357,6 +357,22 @@ void Change_Saver_Password() {
 
 namespace {
 
+// A line for stderr as the text of a box: a sentence of its own.
+std::string Box_Sentence(std::string text) {
+  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text + ".";
+}
+
+// A user folder the run cannot go on without: a line on stderr and a box
+// (the run's start-up errors show one where there is a screen), exit code 1.
+[[noreturn]] void Fail_Folders(const std::string& why) {
+  std::fprintf(stderr, "glowsaver: %s\n", why.c_str());
+  Desktop().Show_Cursor(true);
+  Show_Message_Box(Box_Sentence(why) + "\n\nThe screensaver keeps its files there and cannot run without it.",
+                   Application_Title, Box_Icon::Error);
+  Halt_Process(1);
+}
+
 void Set_Folders() {
   auto& s = All;
   // A program whose data lies beside it (the build's install tree, or a
@@ -370,6 +386,13 @@ void Set_Folders() {
                      ? Derive_Folders(Read_Install_Path(), program, Folder_Is_Writable(program), User_Data_Folder())
                      : Derive_Folders(Read_Install_Path(), installed, false, User_Data_Folder());
   if (!installed.empty()) f.Installed_Data = installed;
+  // The user's own install folder under the data home: nothing else can
+  // stand in for it (a shared folder would let others place files first),
+  // so a data home that cannot hold it ends the run, saying which and why.
+  if (f.Install == User_Data_Folder() + "glowsaver/") {
+    if (const std::string why = Folder_Use_Problem(f.Install); !why.empty())
+      Fail_Folders("the data folder " + f.Install + " cannot be used: " + why + " (" + User_Data_Folder_Source() + ")");
+  }
   s.Install_Folder = f.Install;
   s.Info_Folder = f.Info;
   s.Plugins_Folder = f.Plugins;
@@ -422,6 +445,12 @@ int Glowsaver_Main(int argc, char** argv) {
   if (Host.Options.Version) {
     std::printf("glowsaver %s\n", Program_Version());
     return 0;
+  }
+  // Without a home of the user's own there is nowhere safe for the settings,
+  // the data and the run's files.
+  if (const std::string why = User_Places_Problem(); !why.empty()) {
+    std::fprintf(stderr, "glowsaver: %s\n", why.c_str());
+    return 1;
   }
 
   // 1. The application object with its title. Without a display only the
@@ -480,6 +509,11 @@ int Glowsaver_Main(int argc, char** argv) {
   Randomize();
   // 3. Folders. 4. Page addresses.
   Set_Folders();
+  // The run's own folder: under the cache folder, else the runtime folder,
+  // where the show keeps the files it writes and deletes again.
+  std::string run_folder_notice;
+  if (!Prepare_Process_Temp_Folder(&run_folder_notice)) Fail_Folders(run_folder_notice);
+  if (!run_folder_notice.empty()) std::fprintf(stderr, "glowsaver: %s\n", run_folder_notice.c_str());
   s.Product_Page_Url = std::string(Site_Root) + Make_Page_Name(Application_Title) + ".shtml";
   s.Support_Page_Url = std::string(Site_Root) + "support.shtml";
   s.Reinstall_Page_Url = std::string(Site_Root) + "quenloth-screensaver.shtml";
@@ -514,6 +548,13 @@ int Glowsaver_Main(int argc, char** argv) {
     if (host == 0) Fail_Start("a preview needs the number of the window to draw into.");
     if (!Desktop().Window_Size(host, w, h))
       Fail_Start("there is no window " + Window_Number_Text(host) + " to draw into.");
+  }
+
+  // The run goes on in the runtime folder; the user is told where a box
+  // does not cover another program's window (a preview's host).
+  if (!run_folder_notice.empty() && s.Run_Mode != "p" && s.Run_Mode != "a") {
+    Desktop().Show_Cursor(true);
+    Show_Message_Box(Box_Sentence(run_folder_notice), Application_Title, Box_Icon::Information);
   }
 
   // The preview ends at once when its parent disappears, even when the GUI

@@ -5,7 +5,8 @@
 // write to (Install_Support.h). They find their data (and their icon) in
 // P/share, keep what they write in the user's folders and write nothing into
 // the prefix. And both programs' command-line conventions: --help, -h,
-// --version and an unknown switch, answered without a display.
+// --version and an unknown switch, answered without a display. And user
+// folders that cannot be used: XDG folders naming a file, no HOME.
 #include <gtest/gtest.h>
 
 // After GoogleTest: Xlib's None and Bool macros break its headers.
@@ -14,8 +15,12 @@
 #include "Glowsaver_Fixture.h"
 #include "Install_Support.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -180,6 +185,113 @@ TEST(Installed_Command_Line, Help_Version_And_Unknown_Switches_Answer_Without_A_
         EXPECT_NE(usage.find(name), std::string::npos) << name << " in\n" << usage;
       EXPECT_EQ(run.Stderr(), "");
     }
+  }
+}
+
+// ---- User folders the environment gives wrong: an offscreen run (no
+// display needed) with an XDG folder naming a file, or without HOME.
+
+// A short offscreen run of the installed saver as the test user, in `home`
+// with `env` on top (an empty value removes the variable).
+std::unique_ptr<Child_Process> Start_Offscreen(const User_Home& home, const std::map<std::string, std::string>& env) {
+  auto all = home.Environment("");
+  all["WAYLAND_DISPLAY"] = "";
+  all["QT_QPA_PLATFORM"] = "";
+  for (const auto& [name, value] : env) all[name] = value;
+  return Start_As_User(
+      {Prefix() + "/bin/glowsaver", "--seed", "1", "--frames", "2", "--offscreen", "--size", "160x120"}, all);
+}
+
+std::string Output(Child_Process& run) { return "stdout:\n" + run.Stdout() + "stderr:\n" + run.Stderr(); }
+
+// A folder that cannot be used is named with why and what set it. The data
+// folder has no safe stand-in: the run ends (not with the reinstall message,
+// the installed data is whole). The cache folder has one: the run goes on in
+// the runtime folder, and says so.
+TEST(Installed_User_Folders, An_Xdg_Folder_Naming_A_File_Is_Named_And_The_Cache_Falls_Back_To_The_Runtime_Folder) {
+  struct Case {
+    const char* Name;
+    const char* Variable;  // set to a file
+    bool Runtime;          // XDG_RUNTIME_DIR set
+    int Exit_Code;
+    const char* Folder;  // the folder named unusable
+    std::string Then;    // said after the folder's reason
+  };
+  const Case cases[] = {
+      {"data_home_a_file", "XDG_DATA_HOME", true, 1, "data", ""},
+      {"cache_home_a_file", "XDG_CACHE_HOME", true, 0, "cache", "; the run's files go to "},
+      {"cache_home_a_file_and_no_runtime_folder", "XDG_CACHE_HOME", false, 1, "cache",
+       ", and XDG_RUNTIME_DIR names no folder to use instead"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    User_Home home;
+    const fs::path file = home.Home() / "a-file";
+    std::ofstream(file) << "not a folder";
+    std::map<std::string, std::string> env = {{c.Variable, file.string()}};
+    if (!c.Runtime) env["XDG_RUNTIME_DIR"] = "";
+    auto saver = Start_Offscreen(home, env);
+    ASSERT_TRUE(saver->Wait_Exit(glowsaver_e2e::Show_Ms)) << "the run did not end\n" << Output(*saver);
+    EXPECT_EQ(saver->Exit_Code(), c.Exit_Code) << Output(*saver);
+    const std::string said = "glowsaver: the " + std::string(c.Folder) + " folder " + file.string() +
+                             "/glowsaver/ cannot be used: Not a directory (" + c.Variable + ")" + c.Then;
+    EXPECT_NE(saver->Stderr().find(said), std::string::npos) << "not said: " << said << "\n" << Output(*saver);
+    EXPECT_EQ(saver->Stderr().find("MISSING"), std::string::npos) << Output(*saver);
+    if (c.Exit_Code == 0) {
+      EXPECT_NE(saver->Stderr().find(c.Then + (home.Runtime() / "glowsaver" / "run-").string()), std::string::npos)
+          << Output(*saver);
+      EXPECT_TRUE(fs::is_directory(home.Runtime() / "glowsaver")) << "the run's folder was not in the runtime folder";
+    }
+  }
+}
+
+// Without HOME the user's folders are under the home the password database
+// gives (never /tmp, where another user could have placed links first);
+// without one there either, both programs refuse with one line. The test
+// user's home must not be the tests' own: run as root only.
+TEST(Installed_User_Folders, Without_Home_The_Password_Database_Home_Is_Used_Or_The_Programs_Refuse) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as a user whose home is not the tests' own";
+  const std::map<std::string, std::string> no_home = {{"HOME", ""},
+                                                      {"XDG_CONFIG_HOME", ""},
+                                                      {"XDG_DATA_HOME", ""},
+                                                      {"XDG_CACHE_HOME", ""},
+                                                      {"XDG_RUNTIME_DIR", ""},
+                                                      {"DISPLAY", ""},
+                                                      {"WAYLAND_DISPLAY", ""},
+                                                      {"QT_QPA_PLATFORM", ""},
+                                                      {"GLOWSAVER_KEY_STORE", ""},
+                                                      {"LIBGL_ALWAYS_SOFTWARE", "1"}};
+  {
+    SCOPED_TRACE("the test user's home from the password database");
+    const passwd* entry = getpwuid(Test_User);
+    ASSERT_NE(entry, nullptr);
+    const std::string passwd_home = entry->pw_dir;
+    ASSERT_FALSE(fs::is_directory(passwd_home)) << "the test user's home exists: the run would write there";
+    User_Home home;
+    auto saver = Start_Offscreen(home, no_home);
+    ASSERT_TRUE(saver->Wait_Exit(glowsaver_e2e::Show_Ms)) << "the run did not end\n" << Output(*saver);
+    // That home does not exist: the run names the folder under it and ends.
+    EXPECT_EQ(saver->Exit_Code(), 1) << Output(*saver);
+    const std::string said = "glowsaver: the data folder " + passwd_home + "/.local/share/glowsaver/ cannot be used: ";
+    EXPECT_NE(saver->Stderr().find(said), std::string::npos) << "not said: " << said << "\n" << Output(*saver);
+    EXPECT_NE(saver->Stderr().find("(the password database's home)"), std::string::npos) << Output(*saver);
+    EXPECT_EQ(saver->Stderr().find("/tmp/"), std::string::npos) << Output(*saver);
+  }
+  // A user id the password database does not know.
+  uid_t stranger = 54321;
+  while (getpwuid(stranger)) ++stranger;
+  for (const std::string program : {"glowsaver", "saverdeck"}) {
+    SCOPED_TRACE(program + " as a user with no home");
+    std::vector<std::string> args = {"--reuid=" + std::to_string(stranger), "--regid=" + std::to_string(stranger),
+                                     "--clear-groups", Prefix() + "/bin/" + program};
+    if (program == "glowsaver") args.insert(args.end(), {"--seed", "1", "--frames", "2", "--offscreen"});
+    Child_Process run("setpriv", args, no_home);
+    ASSERT_TRUE(run.Wait_Exit(End_Ms)) << "no answer\n" << Output(run);
+    EXPECT_EQ(run.Exit_Code(), 1) << Output(run);
+    EXPECT_EQ(run.Stderr(), program +
+                                ": no home folder: HOME is not set and the password database has no home for "
+                                "the user id " +
+                                std::to_string(stranger) + "\n");
   }
 }
 

@@ -12,6 +12,7 @@
 #include "Unit_Test_Support.h"
 
 #include <dlfcn.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -269,6 +270,40 @@ TEST(Process_Folder, Is_This_Process_Own_And_Goes_Whole_With_What_It_Holds) {
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_TRUE(fs::is_directory(cache.Path + "/glowsaver")) << "only the run's own folder goes";
   unsetenv("XDG_CACHE_HOME");
+}
+// The user's folders without HOME (or with one that is no absolute path)
+// are under the home the password database gives, never a shared folder.
+TEST(User_Folders, Without_Home_Come_From_The_Password_Database) {
+  const passwd* entry = getpwuid(getuid());
+  ASSERT_NE(entry, nullptr);
+  const std::string passwd_home = std::string(entry->pw_dir) + (std::string(entry->pw_dir).ends_with('/') ? "" : "/");
+  const std::string saved_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const char* saved_data = std::getenv("XDG_DATA_HOME");
+  const std::string saved_data_text = saved_data ? saved_data : "";
+  unsetenv("XDG_DATA_HOME");
+  struct Case {
+    const char* Name;
+    const char* Home;  // nullptr: unset
+    std::string Data_Folder;
+    std::string Source;
+  } cases[] = {
+      {"unset", nullptr, passwd_home + ".local/share/", "the password database's home"},
+      {"empty", "", passwd_home + ".local/share/", "the password database's home"},
+      {"relative", "some/where", passwd_home + ".local/share/", "the password database's home"},
+      {"set", "/home/given", "/home/given/.local/share/", "HOME"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.Home)
+      setenv("HOME", c.Home, 1);
+    else
+      unsetenv("HOME");
+    EXPECT_EQ(User_Data_Folder(), c.Data_Folder);
+    EXPECT_EQ(User_Data_Folder_Source(), c.Source);
+    EXPECT_EQ(User_Places_Problem(), "");
+  }
+  setenv("HOME", saved_home.c_str(), 1);
+  if (saved_data) setenv("XDG_DATA_HOME", saved_data_text.c_str(), 1);
 }
 
 TEST(Gl_Driver_Preload, Loads_Mesa_In_The_Background_Unless_Another_Vendor_Is_Chosen) {
