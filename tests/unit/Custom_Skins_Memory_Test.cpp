@@ -115,7 +115,10 @@ TEST(Custom_Skins_Memory, Huge_Pictures_Convert_Within_The_Dialogs_Memory) {
   EXPECT_EQ(bmp->Width, 1024);
   EXPECT_EQ(bmp->Height, 1024);
   const std::string lines = Read_All(errors);
-  EXPECT_NE(lines.find("a_progressive.jpg skipped"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("a_progressive.jpg skipped: JPEG: decoding a picture of 9400 x 9400 needs more than"),
+            std::string::npos)
+      << lines;
+  EXPECT_NE(lines.find("MiB of working memory"), std::string::npos) << lines;
   EXPECT_EQ(lines.find("b_baseline.jpg"), std::string::npos) << lines;
 }
 
