@@ -7,7 +7,9 @@
 // and the mean absolute difference per channel (blue, green, red). Prints
 // figures; asserts nothing.
 //
-// Usage: custom_skin_bench   (writes its pictures under /tmp and removes them)
+// Usage: custom_skin_bench [FOLDER]   (writes its pictures under /tmp and
+// removes them; with FOLDER, both skins of each picture are kept there as
+// WxH_kind_content_whole.bmp and ..._now.bmp, to look at)
 #include "glowsaver/dialog/Skin_Page_Unit.h"
 #include "glowsaver/scene/TexturesUnit.h"
 #include "platform/Bmp_File.h"
@@ -122,7 +124,8 @@ long long Peak_Of(const std::string& report, Work work) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::string keep = argc > 1 ? argv[1] : "";
   const std::string folder = std::filesystem::temp_directory_path() / ("custom_skin_bench." + std::to_string(getpid()));
   const std::string source = folder + "/pictures/", custom = folder + "/Custom/";
   struct Case {
@@ -149,6 +152,16 @@ int main() {
           Peak_Of(folder + "/now.txt", [&] { return Convert_Custom_JPEG_Folder(source, custom).Saved == 1 ? 0 : 1; });
       char decoded[16];
       std::snprintf(decoded, sizeof decoded, "%d/8", eighths);
+      if (!keep.empty()) {
+        std::string stem = name + "_" + (detailed ? "detailed" : "smooth");
+        std::replace(stem.begin(), stem.end(), ' ', '_');
+        std::error_code ignored;
+        std::filesystem::create_directories(keep, ignored);
+        std::filesystem::copy_file(folder + "/whole.bmp", keep + "/" + stem + "_whole.bmp",
+                                   std::filesystem::copy_options::overwrite_existing, ignored);
+        std::filesystem::copy_file(custom + "texx_01.bmp", keep + "/" + stem + "_now.bmp",
+                                   std::filesystem::copy_options::overwrite_existing, ignored);
+      }
       const auto whole = Bmp_Decode(Read(folder + "/whole.bmp"));
       const auto now = Bmp_Decode(Read(custom + "texx_01.bmp"));
       if (!whole || !now || whole->Pixels.size() != now->Pixels.size()) {
