@@ -6,6 +6,8 @@
 #include <jpeglib.h>
 #include <cstddef>
 #include <cstdio>
+// The library's message codes (JERR_...).
+#include <jerror.h>
 
 #include <algorithm>
 #include <climits>
@@ -169,7 +171,14 @@ std::optional<Pixel_Picture> Decode_Jpeg_Scaled(std::span<const uint8_t> bytes, 
     return std::nullopt;
   }
   if (!Jpeg_Start(reader)) {
-    Set_Error(error, std::string("JPEG: cannot be decoded: ") + reader.Errors.Message);
+    // The library asks for a backing store only when its working memory
+    // would pass the limit (a progressive file's full-size coefficients).
+    if (reader.Errors.Public.msg_code == JERR_NO_BACKING_STORE)
+      Set_Error(error, "JPEG: decoding a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                           " needs more than " + std::to_string(limits.Max_Work_Bytes >> 20) +
+                           " MiB of working memory");
+    else
+      Set_Error(error, std::string("JPEG: cannot be decoded: ") + reader.Errors.Message);
     return std::nullopt;
   }
   Pixel_Picture picture;

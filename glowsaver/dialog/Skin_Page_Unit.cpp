@@ -38,6 +38,17 @@ constexpr int32_t Custom_Side_Max = 1024;
 constexpr int32_t Custom_Skins_Max = 99;
 // A custom picture file larger than this is not read (bytes).
 constexpr size_t Custom_File_Max_Bytes = 64u << 20;
+// What decoding one custom picture may cost, so that the dialog (about
+// 140 MB with its preview running) stays under 250 MB whatever the folder
+// holds. A picture is decoded at the smallest eighth of its size that still
+// covers 1024 a side, so only one with a side under about 1170 pixels is
+// decoded near full size: at most 8 Mi pixels (24 MiB at 24 bits; a
+// 1100 x 7600 strip). A progressive file keeps all of its full-size
+// coefficients while it decodes (2 bytes a sample, whatever the scale):
+// 64 MiB takes a progressive 4:2:0 photograph of 22 megapixels, or one of
+// 11 megapixels at 4:4:4. A file that needs more is skipped like any other
+// undecodable one, with its reason on stderr.
+constexpr Jpeg_Scaled_Limits Custom_Decode_Limits{8ull << 20, 64ull << 20};
 // The skins slider's "Lite" mark and the built-in skin count.
 constexpr int32_t Lite_Skins = 15;
 constexpr int32_t Built_In_Skins = 99;
@@ -316,8 +327,13 @@ Custom_Conversion Convert_Custom_JPEG_Folder(const std::string& source, const st
     std::string why;
     const std::string from = (std::filesystem::path(source) / name).string();
     std::optional<Pixel_Picture> picture;
+    // Decoded only as large as the bitmap needs: both sides at least 1024
+    // (or the full side, when it is shorter), so the resampling below works
+    // from a picture at least as large as the one it makes; a picture of at
+    // most 1024 a side is decoded at full size, exactly as before.
     if (auto bytes = Read_File_Capped(from, Custom_File_Max_Bytes, &why))
-      picture = Decode_Jpeg(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()), &why);
+      picture = Decode_Jpeg_Scaled(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()),
+                                   Custom_Side_Max, Custom_Side_Max, &why, Custom_Decode_Limits);
     if (picture && picture->Width > Custom_Side_Max)
       *picture = Fit_Bitmap_WxH(Custom_Side_Max, picture->Height, *picture);
     if (picture && picture->Height > Custom_Side_Max)

@@ -68,7 +68,10 @@ struct Custom_Conversion {
 // (emptied first): each is decoded, narrowed to at most 1024 wide and then
 // lowered to at most 1024 high (the aspect ratio is not kept), and saved as
 // "texx_NN.bmp" when both sides are 64..1024; at most 99 files are saved.
-// The files are taken in the order of their names.
+// The files are taken in the order of their names. A large picture is
+// decoded at the smallest eighth of its size that still covers 1024 a side,
+// within a memory limit: a file whose decoding would need more (a huge
+// progressive one) is skipped with a line on stderr, like a damaged one.
 Custom_Conversion Convert_Custom_JPEG_Folder(const std::string& source, const std::string& custom_folder);
 // Deletes every "*.bmp" in `custom_folder`, and the folder when it held one.
 void Delete_Custom_Skins(const std::string& custom_folder);

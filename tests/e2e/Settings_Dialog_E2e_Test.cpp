@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -30,6 +31,8 @@
 #include <stdexcept>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -392,6 +395,65 @@ TEST_F(Settings_Dialog_Custom, A_Wide_Picture_Becomes_One_Skin_Of_1024_By_512_Sa
     EXPECT_EQ(std::abs(le32(22)), 512);
     EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(Install_Folder()) / "Custom"), fs::directory_iterator{}),
               1);
+    Close_With_Escape();
+}
+
+// A JPEG file of w x h pixels, noise over a grey (large on disk and in the
+// decoder), or one flat grey.
+std::string Test_Jpeg(int w, int h, bool noisy, int flags) {
+    std::vector<unsigned char> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 3, 90);
+    uint32_t noise = 7;
+    if (noisy)
+        for (unsigned char& p : pixels) {
+            noise = noise * 1664525u + 1013904223u;
+            p = static_cast<unsigned char>(noise >> 24);
+        }
+    tjhandle tj = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const int done = tjCompress2(tj, pixels.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_420, 90, flags);
+    std::string jpeg = done == 0 ? std::string(reinterpret_cast<char*>(out), size) : std::string();
+    tjFree(out);
+    tjDestroy(tj);
+    return jpeg;
+}
+
+TEST_F(Settings_Dialog_Custom, Huge_Pictures_Keep_The_Dialog_Under_250_MB) {
+    // Decoded whole, a 9400 x 9400 picture took the dialog past 900 MB. Now
+    // a baseline one is decoded at an eighth; a progressive one would need
+    // its full-size coefficients (265 MB) and is skipped with its reason;
+    // the costliest pictures still taken (a progressive one just under the
+    // decoder's working-memory limit, a strip that is decoded whole) become
+    // skins too.
+    fs::create_directories(Pictures());
+    const struct {
+        const char* Name;
+        int Width, Height;
+        bool Noisy;
+        int Flags;
+    } pictures[] = {
+        {"a_progressive.jpg", 9400, 9400, false, TJFLAG_PROGRESSIVE},
+        {"b_baseline.jpg", 9400, 9400, false, 0},
+        {"c_progressive_near_the_limit.jpg", 4500, 4700, true, TJFLAG_PROGRESSIVE},
+        {"d_strip_decoded_whole.jpg", 1150, 7200, true, 0},
+    };
+    for (const auto& p : pictures) {
+        const std::string jpeg = Test_Jpeg(p.Width, p.Height, p.Noisy, p.Flags);
+        ASSERT_FALSE(jpeg.empty()) << p.Name;
+        std::ofstream(Pictures() / p.Name, std::ios::binary) << jpeg;
+    }
+    Open();
+    Choose_Pictures();
+    ASSERT_TRUE(Wait_Config_Contains("TrackBar_Skins_Quanto / MAX=3\r\n")) << Read_File(Config()) << Output(*Dialog);
+    ASSERT_TRUE(Dialog->Running()) << Output(*Dialog);  // also reads its peak resident size
+    EXPECT_LT(Dialog->Peak_Memory_Kb(), 250 * 1024) << Output(*Dialog);
+    std::printf("dialog peak resident size: %lld kB\n", Dialog->Peak_Memory_Kb());
+    EXPECT_TRUE(
+        Dialog->Wait_Stderr_Contains("a_progressive.jpg skipped: JPEG: decoding a picture of 9400 x 9400", Show_Ms))
+        << Output(*Dialog);
+    for (const char* name : {"texx_01.bmp", "texx_02.bmp", "texx_03.bmp"})
+        EXPECT_TRUE(fs::exists(fs::path(Install_Folder()) / "Custom" / name)) << name;
+    EXPECT_FALSE(fs::exists(fs::path(Install_Folder()) / "Custom" / "texx_04.bmp"));
     Close_With_Escape();
 }
 

@@ -182,7 +182,7 @@ TEST(Deck_Pictures, Screenshots_Too_Costly_Or_Damaged_Are_Refused_With_A_Reason)
     const char* Why;  // empty: decoded
   } cases[] = {
       {"even an eighth is past the pixel cap", huge, few_pixels, "too large to show"},
-      {"a progressive file needing more working memory than allowed", progressive, little_memory, "JPEG"},
+      {"a progressive file needing more working memory than allowed", progressive, little_memory, "working memory"},
       {"the same file within the default limits", progressive, {}, ""},
       {"a file cut off half-way", huge.substr(0, huge.size() / 2), {}, "damaged picture data"},
       {"no JPEG at all", "not a picture", {}, "not a readable JPEG header"},

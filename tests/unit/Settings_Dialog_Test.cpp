@@ -8,10 +8,12 @@
 #include "glowsaver/dialog/Sound_Page_Unit.h"
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Settings_Dialog_Link.h"
+#include "glowsaver/scene/TexturesUnit.h"
 #include "glowsaver/settings/Dialog_Controls.h"
 #include "glowsaver/settings/Save_and_Load_Config.h"
 #include "platform/Bmp_File.h"
 #include "platform/Ini_File.h"
+#include "platform/Jpeg_Decoder.h"
 #include "platform/Platform_Display.h"
 #include "platform/Sound_Engine.h"
 
@@ -22,6 +24,7 @@
 #include "Unit_Test_Support.h"
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,29 @@ std::string Jpeg_Of(int w, int h) {
   unsigned char* out = nullptr;
   unsigned long size = 0;
   tjCompress2(coder, rgb.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_420, 80, 0);
+  std::string bytes(reinterpret_cast<char*>(out), size);
+  tjFree(out);
+  tjDestroy(coder);
+  return bytes;
+}
+
+// A JPEG file of w x h pixels full of detail (a noise over two gradients),
+// so any change in how it is decoded shows in its pixels.
+std::string Detailed_Jpeg_Of(int w, int h, int subsampling, int flags) {
+  std::vector<uint8_t> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+  uint32_t noise = 12345;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = rgb.data() + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
+      noise = noise * 1664525u + 1013904223u;
+      p[0] = static_cast<uint8_t>(x * 200 / w + (noise >> 26));
+      p[1] = static_cast<uint8_t>(y * 200 / h + ((noise >> 20) & 63));
+      p[2] = static_cast<uint8_t>(((x / 4 + y / 3) % 2) * 150 + ((noise >> 14) & 63));
+    }
+  tjhandle coder = tjInitCompress();
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  tjCompress2(coder, rgb.data(), w, 0, h, TJPF_RGB, &out, &size, subsampling, 90, flags);
   std::string bytes(reinterpret_cast<char*>(out), size);
   tjFree(out);
   tjDestroy(coder);
@@ -319,6 +345,44 @@ TEST_F(Dialog, A_Wide_Picture_Becomes_One_Custom_Skin_And_Is_Saved_At_Once) {
   EXPECT_TRUE(D.Label_Lite.Visible);
   EXPECT_EQ(Applies, 2);
   EXPECT_NE(Config().find("CheckBox_Use_Custom_JPEG / Cheked or Not=0"), std::string::npos);
+}
+
+TEST_F(Dialog, Pictures_Decoded_Whole_Become_Skins_Pixel_For_Pixel) {
+  // Only a picture larger than 1024 a side is decoded at a smaller scale;
+  // every other one gives the full-size decoding's pixels, resampled only
+  // where a side exceeds 1024.
+  struct Case {
+    const char* Name;
+    int Width, Height, Subsampling, Flags;
+  } cases[] = {
+      {"1024 x 1024, 4:2:0", 1024, 1024, TJSAMP_420, 0},
+      {"the smallest accepted, 64 x 64", 64, 64, TJSAMP_420, 0},
+      {"odd sides, 4:4:4", 333, 517, TJSAMP_444, 0},
+      {"progressive, 4:2:2", 1000, 640, TJSAMP_422, TJFLAG_PROGRESSIVE},
+      {"greyscale", 1024, 200, TJSAMP_GRAY, 0},
+      {"1100 x 1100: seven eighths would not cover 1024, so decoded whole", 1100, 1100, TJSAMP_420, 0},
+      {"3000 x 900: the short side keeps it whole", 3000, 900, TJSAMP_420, TJFLAG_PROGRESSIVE},
+  };
+  std::filesystem::create_directories(Source());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string jpeg = Detailed_Jpeg_Of(c.Width, c.Height, c.Subsampling, c.Flags);
+    std::filesystem::remove_all(Source());
+    std::filesystem::create_directories(Source());
+    Write_All(Source() + "picture.jpg", jpeg);
+    ASSERT_EQ(Convert_Custom_JPEG_Folder(Source(), All.Custom_Folder).Saved, 1);
+    std::string why;
+    auto expected = Decode_Jpeg(std::span(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size()), &why);
+    ASSERT_TRUE(expected) << why;
+    if (expected->Width > 1024) *expected = Fit_Bitmap_WxH(1024, expected->Height, *expected);
+    if (expected->Height > 1024) *expected = Fit_Bitmap_WxH(expected->Width, 1024, *expected);
+    const auto bmp = Bmp_Decode(Read_All(All.Custom_Folder + "texx_01.bmp"), &why);
+    ASSERT_TRUE(bmp) << why;
+    EXPECT_EQ(bmp->Width, expected->Width);
+    EXPECT_EQ(bmp->Height, expected->Height);
+    EXPECT_EQ(bmp->Bits_Per_Pixel, 24);
+    EXPECT_TRUE(bmp->Pixels == expected->Pixels);
+  }
 }
 
 TEST_F(Dialog, Folders_Without_A_Usable_Picture_Give_The_Message) {
