@@ -551,8 +551,10 @@ int Glowsaver_Main(int argc, char** argv) {
   }
 
   // The run goes on in the runtime folder; the user is told where a box
-  // does not cover another program's window (a preview's host).
-  if (!run_folder_notice.empty() && s.Run_Mode != "p" && s.Run_Mode != "a") {
+  // does not stand over another program's window (a preview's host, or
+  // XScreenSaver's, under which a box waiting for a click would hold the
+  // show back unseen).
+  if (!run_folder_notice.empty() && s.Run_Mode != "p" && s.Run_Mode != "a" && !Host.Options.Root) {
     Desktop().Show_Cursor(true);
     Show_Message_Box(Box_Sentence(run_folder_notice), Application_Title, Box_Icon::Information);
   }
