@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -44,6 +45,23 @@ File_Lock::File_Lock(const std::string& path, int deadline_ms) {
 
 File_Lock::~File_Lock() {
   if (Fd_ >= 0) close(Fd_);  // closing lets go of the lock
+}
+
+Process_Lock Hold_Process_Lock(const std::string& path, std::string* error) {
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    if (error) *error = path + ": " + std::strerror(errno);
+    return Process_Lock::Unusable;
+  }
+  int result;
+  do result = flock(fd, LOCK_EX | LOCK_NB);
+  while (result != 0 && errno == EINTR);
+  if (result == 0) return Process_Lock::Held;  // the descriptor stays open until the process ends
+  const int why = errno;
+  close(fd);
+  if (why == EWOULDBLOCK) return Process_Lock::Taken_By_Another;
+  if (error) *error = path + ": " + std::strerror(why);
+  return Process_Lock::Unusable;
 }
 
 void Remove_Stale_Temporary_Copies(const std::string& path) {

@@ -39,5 +39,14 @@ class File_Lock {
   std::string Error_;
 };
 
+// The outcome of Hold_Process_Lock.
+enum class Process_Lock { Held, Taken_By_Another, Unusable };
+// Takes the lock file `path` itself (made when missing) without waiting,
+// for the rest of this process's life: the system lets go when the process
+// ends, however it ends, so the next process may take it. Unusable (with
+// *error) when no lock file can be made there or the file system has no
+// locks. Children started later do not inherit it.
+Process_Lock Hold_Process_Lock(const std::string& path, std::string* error);
+
 // Removes path + ".new-PID" files whose process no longer runs.
 void Remove_Stale_Temporary_Copies(const std::string& path);

@@ -39,6 +39,16 @@ struct Gl_Format_Request {
 };
 
 enum class Box_Icon { None, Error, Question, Information };
+
+// A monitor of the display: a RandR monitor (a Xinerama head where RandR
+// has none) on X11, an output on Wayland. Geometry in the desktop's logical
+// pixels.
+struct Monitor_Info {
+  std::string Name;
+  int X = 0, Y = 0, Width = 0, Height = 0;
+  bool Primary = false;
+  bool operator==(const Monitor_Info&) const = default;
+};
 enum class Box_Buttons { Ok, Yes_No };
 enum class Box_Answer { Ok, Yes, No };
 
@@ -62,6 +72,16 @@ class Display_Backend {
     int bpp = 0;
     return Screen_Metrics(width, height, bpp);
   }
+
+  // Monitors. The display's monitors in its own order (none for a back-end
+  // without a screen). The run's screen is one of them: the primary one,
+  // until Use_Monitor names another; the screen metrics, the work area, the
+  // screen capture and the place of top-level windows are that monitor's,
+  // and full-screen windows cover it. Use_Monitor also moves the
+  // full-screen windows already shown; false, changing nothing, for a name
+  // the display does not have.
+  virtual std::vector<Monitor_Info> Monitors() { return {}; }
+  virtual bool Use_Monitor(const std::string&) { return false; }
 
   // Windows. Each returns a handle whose messages go to `proc`, 0 on failure.
   // A top-level window covering x, y, w, h; topmost keeps it above others;

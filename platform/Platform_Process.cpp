@@ -7,6 +7,8 @@
 
 #include <fcntl.h>
 #include <semaphore.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -166,6 +168,74 @@ bool Process_Start_Detached(const std::string& program, const std::vector<std::s
   }
   if (error) *error = process.errorString().toStdString();
   return false;
+}
+
+int64_t Process_Start_Child(const std::string& program, const std::vector<std::string>& arguments,
+                            std::string* error) {
+  // Everything the child needs is made before the fork: between fork and
+  // exec a child of a threaded process may make system calls only.
+  std::vector<std::string> words{program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  // The child tells a failed exec through this pipe (closed by a good one).
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    if (error) *error = std::strerror(errno);
+    return -1;
+  }
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(report[0]);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    // The parent may have ended before the line above took effect.
+    if (getppid() != parent) _exit(0);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    // Whatever this process ignores, the child starts with the defaults:
+    // the SIGTERM that ties it to this process must end it.
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) signal(sig, SIG_DFL);
+    execv(argv[0], argv.data());
+    const int why = errno;
+    (void)!write(report[1], &why, sizeof why);
+    _exit(127);
+  }
+  close(report[1]);
+  if (pid < 0) {
+    close(report[0]);
+    if (error) *error = std::strerror(errno);
+    return -1;
+  }
+  int why = 0;
+  ssize_t n;
+  do n = read(report[0], &why, sizeof why);
+  while (n < 0 && errno == EINTR);
+  close(report[0]);
+  if (n == static_cast<ssize_t>(sizeof why)) {
+    waitpid(pid, nullptr, 0);
+    if (error) *error = program + ": " + std::strerror(why);
+    return -1;
+  }
+  return pid;
+}
+
+int Process_Child_Ended(int64_t pid) {
+  if (pid <= 0) return -1;
+  int status = 0;
+  pid_t done;
+  do done = waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
+  while (done < 0 && errno == EINTR);
+  if (done != static_cast<pid_t>(pid)) return -1;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+void Process_Signal(int64_t pid, int signal) {
+  if (pid > 0) kill(static_cast<pid_t>(pid), signal);
 }
 
 bool Process_Running(int64_t pid) {

@@ -50,6 +50,21 @@ void Channel_Stop_Listening(Window_Handle window);
 // given) when it could not be started.
 bool Process_Start_Detached(const std::string& program, const std::vector<std::string>& arguments,
                             std::string* error = nullptr, int64_t* pid = nullptr);
+// Starts `program` with `arguments` as a child of this process, tied to it:
+// the child gets SIGTERM when this process ends, however it ends (killed
+// too), so no child outlives the run that started it. Returns its pid, or
+// -1 with *error (if given) when it could not be started. The child must be
+// reaped with Process_Child_Ended.
+int64_t Process_Start_Child(const std::string& program, const std::vector<std::string>& arguments,
+                            std::string* error = nullptr);
+// How a child of Process_Start_Child ended, once it has (it is reaped then):
+// its exit code, or 128 + the signal that ended it; -1 while it runs (or for
+// a pid that is no child of this process). Never waits.
+int Process_Child_Ended(int64_t pid);
+// Sends `signal` to the process `pid` (nothing for pid <= 0). Any thread,
+// also a signal handler's.
+void Process_Signal(int64_t pid, int signal);
+
 // True while the process `pid` runs (false once it has ended, also while it
 // waits to be reaped).
 bool Process_Running(int64_t pid);

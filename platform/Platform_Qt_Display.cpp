@@ -350,7 +350,7 @@ class Qt_Display : public Display_Backend {
   }
 
   bool Screen_Metrics(int& width, int& height, int& bits_per_pixel) override {
-    QScreen* screen = QGuiApplication::primaryScreen();
+    QScreen* screen = Run_Screen();
     if (!screen) return false;
     QSize s = screen->geometry().size() * screen->devicePixelRatio();
     width = s.width();
@@ -365,6 +365,12 @@ class Qt_Display : public Display_Backend {
     Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
     if (topmost) flags |= Qt::WindowStaysOnTopHint;
     window->setFlags(flags);
+    // On a monitor the run was given, its windows are placed relative to it.
+    if (QScreen* screen = Chosen_Screen_.data()) {
+      window->setScreen(screen);
+      x += screen->geometry().x();
+      y += screen->geometry().y();
+    }
     window->setGeometry(x, y, w, h);
     Full_Screen_[window] = full_screen;
     return Adopt(window, title, false, std::move(proc));
@@ -583,7 +589,7 @@ class Qt_Display : public Display_Backend {
   }
 
   bool Work_Area(int& width, int& height) override {
-    QScreen* screen = QGuiApplication::primaryScreen();
+    QScreen* screen = Run_Screen();
     if (!screen) return false;
     QSize s = screen->availableGeometry().size() * screen->devicePixelRatio();
     width = s.width();
@@ -666,7 +672,7 @@ class Qt_Display : public Display_Backend {
   }
 
   bool Capture_Screen(Pixel_Picture& picture) override {
-    QScreen* screen = QGuiApplication::primaryScreen();
+    QScreen* screen = Run_Screen();
     if (!screen) return false;
     QImage shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_BGR888);
     if (shot.isNull()) return false;
@@ -767,6 +773,38 @@ class Qt_Display : public Display_Backend {
     return handle;
   }
 
+  std::vector<Monitor_Info> Monitors() override {
+    std::vector<Monitor_Info> list;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    for (const QScreen* screen : QGuiApplication::screens()) {
+      const QRect g = screen->geometry();
+      list.push_back({screen->name().toStdString(), g.x(), g.y(), g.width(), g.height(), screen == primary});
+    }
+    return list;
+  }
+
+  bool Use_Monitor(const std::string& name) override {
+    QScreen* chosen = nullptr;
+    for (QScreen* screen : QGuiApplication::screens())
+      if (screen->name().toStdString() == name) chosen = screen;
+    if (!chosen) return false;
+    Chosen_Screen_ = chosen;
+    for (auto& [window, full_screen] : Full_Screen_) {
+      if (!full_screen) continue;
+      window->setScreen(chosen);
+      window->setGeometry(chosen->geometry());
+      if (window->isVisible()) window->showFullScreen();
+    }
+    return true;
+  }
+
+  // The monitor of the run's windows: the one chosen while it is there,
+  // else the primary one.
+  QScreen* Run_Screen() const {
+    if (QScreen* chosen = Chosen_Screen_.data()) return chosen;
+    return QGuiApplication::primaryScreen();
+  }
+
   void Release(Window_Entry& e) {
     if (e.Context && e.Context.get() == Current_) Gl_Done_Current();
     e.Frame_Buffer.reset();
@@ -785,6 +823,7 @@ class Qt_Display : public Display_Backend {
   std::unique_ptr<Parent_Watcher> Watcher_;
   std::map<Window_Handle, Window_Entry> Windows_;
   std::map<QWindow*, bool> Full_Screen_;
+  QPointer<QScreen> Chosen_Screen_;  // Use_Monitor's monitor; null: the primary one
   QOpenGLContext* Current_ = nullptr;
   QTimer Wake_Timer_;
   int Cursor_Count_ = 0;

@@ -45,6 +45,9 @@ struct Run_Options {
   bool Offscreen = false;
   int Offscreen_Width = 640;
   int Offscreen_Height = 480;
+  // Full screen on this monitor alone (a name from Display_Backend::Monitors);
+  // empty: the run covers every monitor.
+  std::string Monitor;
   // Print frames drawn, seconds and frames per second when the loop ends.
   bool Print_Frame_Rate = false;
   // Keys pressed after the frame of that number (1-based), the way the show
@@ -63,6 +66,12 @@ struct Host_State {
   TLaunch_Form* Launch_Form = nullptr;
   TFULL_Timers_Form* Timers_Form = nullptr;
   Settings_Dialog* Adjustment_Form = nullptr; // the settings dialog (settings runs; see Settings_Dialog_Link)
+
+  // This run plays the music and writes what a run stores at its end (the
+  // settings counter, the wallpaper on exit): the one show of the user's
+  // display that holds the show lead (Monitor_Shows). Every run but a
+  // full-screen one on a display has it.
+  bool Show_Lead = true;
 
   bool Terminated = false;          // the application is ending (its message loop stops)
   bool Termination_Requested = false; // a signal or the frame limit asked the run to end

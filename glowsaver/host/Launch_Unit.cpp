@@ -298,10 +298,11 @@ void TLaunch_Form::FormClose() {
   s.Main_Loop_Stop = True32;
   // A preview never read the settings, and however it ends (its window
   // destroyed, or SIGTERM from the screensaver's settings program each time
-  // the user picks another saver) it writes nothing.
-  if (!s.Run_Mode_Preview) Save_Config();
+  // the user picks another saver) it writes nothing. Of the shows on several
+  // monitors only the show lead stores the run's end: one run counts once.
+  if (!s.Run_Mode_Preview && Host.Show_Lead) Save_Config();
   if (!s.Run_Mode_Preview && Host.Timers_Form) Host.Timers_Form->Stop_Texture_Drifts(true);
-  if (s.Wallpaper_Requested || s.Wallpaper_On_Exit) Write_Wallpaper();
+  if (s.Wallpaper_Requested || (s.Wallpaper_On_Exit && Host.Show_Lead)) Write_Wallpaper();
   Free_Resource_Library();
   if (!s.No_Music && !s.Run_Mode_Preview) Release_Music(false);
   // The temporary movie file and the shape files live in this run's own folder.
@@ -314,7 +315,7 @@ void TLaunch_Form::FormClose() {
 
 void End_Run_While_Loading() {
   auto& s = All;
-  if (!s.Run_Mode_Preview && !s.Run_Mode_Settings) Save_Config();
+  if (!s.Run_Mode_Preview && !s.Run_Mode_Settings && Host.Show_Lead) Save_Config();
   Halt_Process(0);
 }
 

@@ -7,6 +7,7 @@
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Deterministic_Run.h"
 #include "glowsaver/host/Launch_Unit.h"
+#include "glowsaver/host/Monitor_Shows.h"
 #include "glowsaver/host/Random_Unit.h"
 #include "glowsaver/scene/GL_Utilities.h"
 #include "glowsaver/host/Settings_Dialog_Link.h"
@@ -35,6 +36,7 @@ void Application_Terminate() {
 }
 
 void Halt_Process(int code) {
+  Monitor_Shows_Stop();
   std::fflush(stdout);
   std::fflush(stderr);
   Gamma_Emergency_Set_Back();
@@ -43,6 +45,8 @@ void Halt_Process(int code) {
 }
 
 void Request_Termination() {
+  // The shows on the other monitors end alongside this one.
+  Monitor_Shows_Stop();
   Host.Termination_Requested = true;
   Post_Quit_Message(0);
 }
@@ -210,6 +214,11 @@ std::string Usage_Text() {
          "  --window-id ID     draw into the window ID (decimal, or hexadecimal after 0x)\n"
          "  --fps, -fps        show the frame rate from the start (the F key)\n"
          "\n"
+         "Monitors:\n"
+         "  full screen covers every monitor: this process draws the show on the primary\n"
+         "  one and starts one show of its own for each other monitor; they end as one\n"
+         "  --monitor NAME     full screen on the monitor NAME only (xrandr --listmonitors)\n"
+         "\n"
          "Deterministic runs:\n"
          "  --seed N           a fixed seed and a virtual clock\n"
          "  --frame-ms F       virtual milliseconds per frame (default 16)\n"
@@ -264,6 +273,9 @@ bool Parse_Run_Options(const std::vector<std::string>& arguments, const char* sc
       // XScreenSaver's frame-rate switch: the frame rate shows from the first
       // frame on, as if F were pressed then.
       options.Presses.emplace(1, Fps_Key_Code);
+    } else if (a.starts_with("--monitor")) {
+      if (!take_value("--monitor") || value.empty()) return fail("--monitor needs the name of a monitor.");
+      options.Monitor = value;
     } else if (a == "-root" || a == "--root") {
       options.Root = true;
     } else if (a == "-window-id" || a == "--window-id" || a.starts_with("--window-id=")) {
@@ -580,6 +592,19 @@ int Glowsaver_Main(int argc, char** argv) {
     Host.Adjustment_Form->FormShow();
   } else {
     s.Run_Mode_Fullscreen = True32;
+    // A full-screen show on a display: one show of the user's display plays
+    // the music and counts the run; one covers each monitor.
+    if (!Host.Options.Offscreen && !Host.Options.Deterministic) {
+      Host.Show_Lead = Take_Show_Lead(!Host.Options.Monitor.empty());
+      if (!Host.Options.Monitor.empty()) {
+        if (!Desktop().Use_Monitor(Host.Options.Monitor)) Fail_Start("there is no monitor " + Host.Options.Monitor + ".");
+      } else if (!Host.Options.Root) {
+        std::vector<std::string> switches;
+        for (const std::string& a : arguments)
+          if (a == "--fps" || a == "-fps" || a == "--print-frame-rate") switches.push_back(a);
+        Monitor_Shows_Start(switches);
+      }
+    }
     Desktop().Show_Cursor(false);
     Host.Launch_Form = new TLaunch_Form();
     Create_Timers_Form();
@@ -598,5 +623,9 @@ int Glowsaver_Main(int argc, char** argv) {
     else if (Host.Launch_Form)
       Host.Launch_Form->Close();
   }
+  // The shows on the other monitors end with this one; a run must be gone
+  // within a second of SIGTERM, and each of them within its own.
+  Monitor_Shows_Stop();
+  Monitor_Shows_Wait(Signals_Deadline_Ms);
   Halt_Process(Host.Exit_Code);
 }

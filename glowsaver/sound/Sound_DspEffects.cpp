@@ -120,8 +120,11 @@ void Sound_Startup() {
   // not depend on whether the machine has a sound device (the music's
   // reseeds would change the show). The engine opens the process's one
   // output; a second start-up in the same process fails like a missing device.
+  // Of several shows on one display only the show lead plays; the others
+  // never open the device.
   Finish_Sound_Startup();
-  if (Host.Options.Deterministic || Host.Options.Offscreen || Sound_Device_Started() || !Sound_Device_Open_Async()) {
+  if (Host.Options.Deterministic || Host.Options.Offscreen || !Host.Show_Lead || Sound_Device_Started() ||
+      !Sound_Device_Open_Async()) {
     Sound_Off();
     return;
   }

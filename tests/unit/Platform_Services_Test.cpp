@@ -1,5 +1,6 @@
 // Platform services: key codes, the key store, crash-safe writes, and the
 // local channel between processes.
+#include "platform/File_Lock.h"
 #include "platform/Gl_Driver_Preload.h"
 #include "platform/Key_Store.h"
 #include "platform/Platform_Files.h"
@@ -19,6 +20,7 @@
 #include <sys/stat.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <Qt>
@@ -251,6 +253,90 @@ TEST(Local_Channel, A_Message_Reaches_The_Listening_Window_Once) {
   Channel_Stop_Listening(dialog);
   EXPECT_FALSE(Channel_Send(dialog, WM_FULLSCREEN_PREVIEW_ENDED, 0, 0)) << "nobody listens any more";
   Window_Remove(dialog);
+}
+
+// Waits up to ten seconds for `done`; true once it holds.
+template <typename Done>
+bool Within_Ten_Seconds(Done done) {
+  for (int i = 0; i < 1000; ++i) {
+    if (done()) return true;
+    usleep(10'000);
+  }
+  return done();
+}
+
+TEST(Child_Process, Ends_With_The_Process_That_Started_It_However_That_Ends) {
+  // A middle process starts a long child, reports its pid, then is killed.
+  for (int how : {SIGKILL, 0}) {
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t middle = fork();
+    if (middle == 0) {
+      const int64_t child = Process_Start_Child("/bin/sleep", {"60"});
+      (void)!write(report[1], &child, sizeof child);
+      if (how == 0) _exit(0);
+      pause();
+      _exit(0);
+    }
+    close(report[1]);
+    int64_t child = -1;
+    ASSERT_EQ(read(report[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+    close(report[0]);
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(Process_Running(child));
+    if (how) kill(middle, how);
+    waitpid(middle, nullptr, 0);
+    EXPECT_TRUE(Within_Ten_Seconds([&] { return !Process_Running(child); })) << "ended by " << how;
+  }
+}
+
+TEST(Child_Process, Tells_How_It_Ended_And_Why_It_Did_Not_Start) {
+  struct Case {
+    std::vector<std::string> Arguments;
+    int Signal;
+    int Ended;
+  } cases[] = {{{"-c", "exit 3"}, 0, 3}, {{"-c", "exit 0"}, 0, 0}, {{"-c", "exec sleep 60"}, SIGTERM, 128 + SIGTERM}};
+  for (const Case& c : cases) {
+    const int64_t pid = Process_Start_Child("/bin/sh", c.Arguments);
+    ASSERT_GT(pid, 0);
+    if (c.Signal) {
+      usleep(50'000);
+      Process_Signal(pid, c.Signal);
+    }
+    int ended = -1;
+    EXPECT_TRUE(Within_Ten_Seconds([&] { return (ended = Process_Child_Ended(pid)) >= 0; }));
+    EXPECT_EQ(ended, c.Ended) << c.Arguments.back();
+    EXPECT_EQ(Process_Child_Ended(pid), -1);  // reaped once
+  }
+  std::string error;
+  EXPECT_EQ(Process_Start_Child("/no/such/program", {}, &error), -1);
+  EXPECT_NE(error.find("/no/such/program"), std::string::npos) << error;
+}
+
+TEST(Process_Lock, One_Process_Holds_It_Until_It_Ends) {
+  const Scratch_Folder dir;
+  const std::string path = dir.Path + "/lead.lock";
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    const char held = Hold_Process_Lock(path, nullptr) == Process_Lock::Held ? 'y' : 'n';
+    (void)!write(report[1], &held, 1);
+    pause();
+    _exit(0);
+  }
+  close(report[1]);
+  char held = 0;
+  ASSERT_EQ(read(report[0], &held, 1), 1);
+  close(report[0]);
+  EXPECT_EQ(held, 'y');
+  EXPECT_EQ(Hold_Process_Lock(path, nullptr), Process_Lock::Taken_By_Another);
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_EQ(Hold_Process_Lock(path, nullptr), Process_Lock::Held);
+  std::string error;
+  EXPECT_EQ(Hold_Process_Lock(dir.Path + "/no/folder/lead.lock", &error), Process_Lock::Unusable);
+  EXPECT_NE(error.find("no/folder"), std::string::npos) << error;
 }
 
 TEST(Process_Folder, Is_This_Process_Own_And_Goes_Whole_With_What_It_Holds) {
