@@ -1,7 +1,10 @@
 #include "platform/Platform_Gamma.h"
 
+#include "platform/File_Lock.h"
 #include "platform/Platform_Files.h"
+#include "platform/Platform_Process.h"
 
+#include <unistd.h>
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
@@ -9,6 +12,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -83,6 +87,56 @@ void Send_Ramp(xcb_connection_t* c, const Crtc_Ramp& r) {
                            r.Blue.data());
 }
 
+// How long a change or a set-back waits for another run's turn at the
+// gamma files, milliseconds (real time: it waits on other processes, which
+// hold the lock for one file write and one round trip to the server).
+constexpr int Gamma_Lock_Ms = 2000;
+// The most bytes a gamma file of Gamma_Max_Crtcs ramps of Gamma_Max_Size
+// entries takes ("65535 " per entry, three tables, a CRTC line each).
+constexpr size_t Gamma_File_Max_Bytes = Gamma_Max_Crtcs * (3 * Gamma_Max_Size * 6 + 32) + 4096;
+
+// The folder of this run's folder and the other runs' of the user: its
+// "gamma-ramps.lock" is the lock of every run's gamma file.
+std::string Runs_Folder_Of(std::string run_folder) {
+  if (!run_folder.empty()) run_folder.pop_back(); // the "/" at its end
+  return run_folder.substr(0, run_folder.rfind('/') + 1);
+}
+
+// The ramps that other runs of this display which still run keep to set
+// back, read from their gamma files in `runs_folder`. The caller holds the
+// lock. A CRTC listed here shows such a run's ramp now, and the ramp kept
+// for it is the desktop's.
+std::vector<Crtc_Ramp> Ramps_Held_By_Other_Runs(const std::string& runs_folder) {
+  std::vector<Crtc_Ramp> held;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(runs_folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with("run-")) continue;
+    const std::string digits = name.substr(4);
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const int64_t pid = std::stoll(digits);
+    if (pid == getpid() || !Process_Running(pid)) continue;
+    const auto text = Read_File_Capped(entry.path().string() + "/" + Gamma_File_Name, Gamma_File_Max_Bytes, nullptr);
+    if (!text) continue; // that run has changed nothing
+    auto ramps = Gamma_File_Parse(*text, nullptr);
+    if (!ramps || ramps->Display != Display_Name()) continue;
+    for (Crtc_Ramp& r : ramps->Crtcs) held.push_back(std::move(r));
+  }
+  return held;
+}
+
+bool Crtc_Held(const std::vector<Crtc_Ramp>& held, uint32_t crtc) {
+  for (const Crtc_Ramp& h : held)
+    if (h.Crtc == crtc) return true;
+  return false;
+}
+
+// Reports a lock not had in time; the caller goes on without it.
+void Report_Lock(const File_Lock& lock) {
+  if (!lock.Error().empty())
+    std::fprintf(stderr, "glowsaver: %s; the screen's gamma is handled without it\n", lock.Error().c_str());
+}
+
 // What the last Gamma_Change remembered. The emergency path reads it from
 // another thread: it is complete before Armed is set, and Armed is taken by
 // exchange, so the ramps are set back once, by whichever path comes first.
@@ -90,6 +144,7 @@ struct Change_State {
   std::atomic<bool> Armed{false};
   std::vector<Crtc_Ramp> Set_Back;
   std::string File;
+  std::string Runs_Folder; // where the other runs' gamma files are, and the lock
   xcb_connection_t* Emergency = nullptr; // kept open while armed
 };
 
@@ -160,12 +215,28 @@ bool Gamma_Change(const std::vector<Crtc_Ramp>& ramps, const std::vector<Crtc_Ra
   Change_State& s = Change();
   Connection x;
   if (!x) return fail("the display has no gamma ramps");
-  const std::string file = Process_Temp_Folder() + Gamma_File_Name;
+  const std::string run_folder = Process_Temp_Folder();
+  const std::string file = run_folder + Gamma_File_Name;
+  const std::string runs_folder = Runs_Folder_Of(run_folder);
+  File_Lock lock(runs_folder + Gamma_File_Name, Gamma_Lock_Ms);
+  Report_Lock(lock);
+  // A CRTC another run has changed already shows that run's ramp, which is
+  // what `set_back` was read as when this run read it after that change:
+  // the ramp that run keeps is the desktop's, and this run keeps it too.
+  std::vector<Crtc_Ramp> keep = set_back;
+  const std::vector<Crtc_Ramp> held = Ramps_Held_By_Other_Runs(runs_folder);
+  for (Crtc_Ramp& k : keep)
+    for (const Crtc_Ramp& h : held)
+      if (h.Crtc == k.Crtc) {
+        k = h;
+        break;
+      }
   std::string why;
-  if (!Write_File_Atomically(file, Gamma_File_Text({Display_Name(), set_back}), &why))
+  if (!Write_File_Atomically(file, Gamma_File_Text({Display_Name(), keep}), &why))
     return fail("cannot keep the screen's gamma ramps to set them back: " + why);
-  s.Set_Back = set_back;
+  s.Set_Back = std::move(keep);
   s.File = file;
+  s.Runs_Folder = runs_folder;
   s.Emergency = x.C;
   x.C = nullptr; // kept open for Gamma_Set_Back and the emergency path
   s.Armed.store(true);
@@ -177,12 +248,20 @@ bool Gamma_Change(const std::vector<Crtc_Ramp>& ramps, const std::vector<Crtc_Ra
 void Gamma_Set_Back() {
   Change_State& s = Change();
   if (!s.Armed.exchange(false)) return;
-  for (const Crtc_Ramp& r : s.Set_Back) Send_Ramp(s.Emergency, r);
+  File_Lock lock(s.Runs_Folder + Gamma_File_Name, Gamma_Lock_Ms);
+  Report_Lock(lock);
+  // A CRTC that another run still holds stays as it is: that run's show
+  // still covers it, and that run sets the desktop's ramp back when it ends.
+  const std::vector<Crtc_Ramp> held = Ramps_Held_By_Other_Runs(s.Runs_Folder);
+  for (const Crtc_Ramp& r : s.Set_Back)
+    if (!Crtc_Held(held, r.Crtc)) Send_Ramp(s.Emergency, r);
   // A round trip, so the server has the ramps before the process goes on
   // (and maybe ends).
   std::free(xcb_get_input_focus_reply(s.Emergency, xcb_get_input_focus(s.Emergency), nullptr));
   xcb_disconnect(s.Emergency);
   s.Emergency = nullptr;
+  // Removed under the lock: a run that ends at the same time then sees
+  // either this run's file or the desktop's ramp already back.
   std::remove(s.File.c_str());
 }
 

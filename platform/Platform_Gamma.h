@@ -10,6 +10,14 @@
 // crash never leaves the screen dark. A display without RandR gamma (or no
 // display) has no ramps: every call then does nothing, silently.
 //
+// Several runs may cover one CRTC at once (a run per monitor, and two
+// monitors made from one output, or one screen split into monitors). They
+// take turns at the gamma files under one lock for all the user's runs
+// (File_Lock on "gamma-ramps" in the folder of the run folders), so a run
+// that changes a CRTC another live run of the display has changed already
+// keeps that run's ramp (the desktop's) instead of the other run's own, and
+// only the last of them to end sets the desktop's ramp back.
+//
 // Each call opens a connection of its own to $DISPLAY (xcb), so none shares
 // the toolkit's. GUI thread, except Gamma_Emergency_Set_Back.
 #pragma once
@@ -48,16 +56,22 @@ Gamma_Ramps Gamma_Read_All();
 std::vector<uint32_t> Gamma_Crtcs_Under(uint32_t x11_window);
 
 // Sets `ramps` after remembering `set_back` (the ramps to set back at the end,
-// one per CRTC that `ramps` changes) in this run's gamma file. Nothing is
+// one per CRTC that `ramps` changes) in this run's gamma file; for a CRTC
+// that another live run of this display holds in its gamma file, the ramp
+// that run remembered replaces the one in `set_back` (which, read while that
+// run's show covered the CRTC, is that run's ramp). Nothing is
 // changed when that file cannot be written (a full disk): a run that could
 // not set the screen back after a crash must not darken it. False, with the
 // reason in *error, when nothing was changed.
 bool Gamma_Change(const std::vector<Crtc_Ramp>& ramps, const std::vector<Crtc_Ramp>& set_back, std::string* error);
 // Sets back the ramps the last Gamma_Change remembered and removes the gamma
-// file. Nothing when nothing was changed.
+// file. A CRTC that another live run of this display still holds in its
+// gamma file is left as it is: that run's show still covers it, and that
+// run sets it back when it ends. Nothing when nothing was changed.
 void Gamma_Set_Back();
 // Gamma_Set_Back for a process that ends at once: any thread, no heap, no
-// file removal (the run folder goes with the process's own emergency exit).
+// lock and no file removal (the run folder goes with the process's own
+// emergency exit): it sets back every ramp the last Gamma_Change remembered.
 void Gamma_Emergency_Set_Back();
 
 // At start: every run folder of a process that is gone is removed; one that
