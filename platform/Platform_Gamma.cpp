@@ -89,8 +89,9 @@ void Send_Ramp(xcb_connection_t* c, const Crtc_Ramp& r) {
 
 // How long a change or a set-back waits for another run's turn at the
 // gamma files, milliseconds (real time: it waits on other processes, which
-// hold the lock for one file write and one round trip to the server).
-constexpr int Gamma_Lock_Ms = 2000;
+// hold the lock for one file write and one round trip to the server). Well
+// under a second: a run ends within one of SIGTERM, its set-back included.
+constexpr int Gamma_Lock_Ms = 300;
 // The most bytes a gamma file of Gamma_Max_Crtcs ramps of Gamma_Max_Size
 // entries takes ("65535 " per entry, three tables, a CRTC line each).
 constexpr size_t Gamma_File_Max_Bytes = Gamma_Max_Crtcs * (3 * Gamma_Max_Size * 6 + 32) + 4096;
