@@ -29,6 +29,8 @@ packages=(
   # Wayland: Qt's platform plugin for the programs, and the headless
   # compositor (with its screenshooter) the e2e tests start of their own
   qt6-wayland weston
+  # xrandr: the e2e tests make one Xvfb screen into two monitors
+  x11-xserver-utils
   # GL contexts without an X server (EGL on Mesa)
   libegl-dev libegl-mesa0
   # the fuzz targets (libFuzzer) and the sanitizer runtimes clang links
