@@ -94,7 +94,10 @@ void Deterministic_After_Frame() {
 void Deterministic_Report() {
   if (!Host.Options.Print_Frame_Rate) return;
   double seconds = static_cast<double>(Clock_Now_Us() - Host.Loop_Start_Us) / 1e6;
-  std::printf("frames %lld seconds %.3f fps %.2f peak-memory-kb %lld\n", static_cast<long long>(Host.Frames_Drawn),
-              seconds, seconds > 0 ? static_cast<double>(Host.Frames_Drawn) / seconds : 0.0, Peak_Memory_Kb());
+  // A show on one of several monitors says which.
+  const std::string monitor = Host.Options.Monitor.empty() ? "" : " monitor " + Host.Options.Monitor;
+  std::printf("frames %lld seconds %.3f fps %.2f peak-memory-kb %lld%s\n", static_cast<long long>(Host.Frames_Drawn),
+              seconds, seconds > 0 ? static_cast<double>(Host.Frames_Drawn) / seconds : 0.0, Peak_Memory_Kb(),
+              monitor.c_str());
   std::fflush(stdout);
 }
