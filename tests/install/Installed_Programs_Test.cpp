@@ -144,8 +144,9 @@ TEST_F(Installed_Programs, Saverdeck_Opens_Its_Skinned_Window_And_Ends_On_Sigter
 // programs what they take and which version they are.
 
 TEST(Installed_Command_Line, Help_Version_And_Unknown_Switches_Answer_Without_A_Display) {
-  const std::vector<std::string> saver_switches = {
-      "/s", "/p", "/c", "--root", "--window-id", "--fps", "--seed", "--frames", "--offscreen", "--help", "--version"};
+  const std::vector<std::string> saver_switches = {"/s",          "/p",          "/c",        "--root",
+                                                   "--window-id", "--fps",       "--monitor", "--seed",
+                                                   "--frames",    "--offscreen", "--help",    "--version"};
   const std::vector<std::string> deck_switches = {"/p", "--help", "--version"};
   struct Case {
     const char* Name;
