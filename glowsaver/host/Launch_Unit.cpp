@@ -1,10 +1,13 @@
 #include "glowsaver/host/Launch_Unit.h"
 
+#include "glowsaver/host/Monitor_Shows.h"
+
 #include "glowsaver/director/FullTimersUnit.h"
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Asset_Decoding.h"
 #include "glowsaver/host/Host_State.h"
 #include "glowsaver/host/Main_Loop_Unit.h"
+#include "glowsaver/host/Monitor_Shows.h"
 #include "glowsaver/host/Random_Unit.h"
 #include "glowsaver/host/Settings_Dialog_Link.h"
 #include "glowsaver/host/WinMainUnit.h"
@@ -130,6 +133,8 @@ void TLaunch_Form::FormCreate() {
     }
     if (RandInt(3) == 2) s.Tunnel_Speed = -s.Tunnel_Speed;
   }
+  // Whether this show plays is settled before the settings start the music.
+  Show_Lead_Settled();
   if (File_Exists(s.Install_Folder + Config_File_Name)) {
     Load_Config();
   } else {
@@ -300,9 +305,9 @@ void TLaunch_Form::FormClose() {
   // destroyed, or SIGTERM from the screensaver's settings program each time
   // the user picks another saver) it writes nothing. Of the shows on several
   // monitors only the show lead stores the run's end: one run counts once.
-  if (!s.Run_Mode_Preview && Host.Show_Lead) Save_Config();
+  if (!s.Run_Mode_Preview && Show_Lead_Settled()) Save_Config();
   if (!s.Run_Mode_Preview && Host.Timers_Form) Host.Timers_Form->Stop_Texture_Drifts(true);
-  if (s.Wallpaper_Requested || (s.Wallpaper_On_Exit && Host.Show_Lead)) Write_Wallpaper();
+  if (s.Wallpaper_Requested || (s.Wallpaper_On_Exit && Show_Lead_Settled())) Write_Wallpaper();
   Free_Resource_Library();
   if (!s.No_Music && !s.Run_Mode_Preview) Release_Music(false);
   // The temporary movie file and the shape files live in this run's own folder.
@@ -315,7 +320,7 @@ void TLaunch_Form::FormClose() {
 
 void End_Run_While_Loading() {
   auto& s = All;
-  if (!s.Run_Mode_Preview && !s.Run_Mode_Settings && Host.Show_Lead) Save_Config();
+  if (!s.Run_Mode_Preview && !s.Run_Mode_Settings && Show_Lead_Settled()) Save_Config();
   Halt_Process(0);
 }
 

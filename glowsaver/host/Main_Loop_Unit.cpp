@@ -4,6 +4,7 @@
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Deterministic_Run.h"
 #include "glowsaver/host/Host_State.h"
+#include "glowsaver/host/Monitor_Shows.h"
 #include "glowsaver/host/Keys_Unit.h"
 #include "glowsaver/host/Launch_Unit.h"
 #include "glowsaver/objects/Morphing_3D_obj.h"
@@ -176,7 +177,7 @@ bool Render_Loop() {
   }
   Deterministic_Report();
   // 13. Shutdown, in this order.
-  if (s.Wallpaper_On_Exit && Host.Show_Lead) Capture_Wallpaper();
+  if (s.Wallpaper_On_Exit && Show_Lead_Settled()) Capture_Wallpaper();
   if (s.Use_Custom_Gamma) Restore_Gamma_Ramp();
   if (Host.Timers_Form) Host.Timers_Form->Stop_Texture_Drifts(true);
   Free_Morph_Objects();

@@ -11,10 +11,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -22,6 +24,23 @@ namespace {
 constexpr uint32_t Watch_Interval_Ms = 250;
 // The most shows one run starts (a display has far fewer monitors).
 constexpr size_t Max_Shows = 32;
+
+// How long a run that finds the show lead held keeps trying, from its first
+// try: a show that is ending lets go within a second, and XScreenSaver
+// starts the next hack as soon as it has asked the last one to end.
+constexpr int Show_Lead_Wait_Ms = 1000;
+constexpr int Show_Lead_Retry_Ms = 20;
+
+struct Lead_State {
+  bool Pending = false;  // held by another at the first try; tried again until Give_Up
+  std::string Path;
+  std::chrono::steady_clock::time_point Give_Up;
+};
+
+Lead_State& Lead() {
+  static Lead_State state;
+  return state;
+}
 
 struct Monitor_Show {
   std::string Monitor;
@@ -166,19 +185,43 @@ std::string Show_Lead_Lock_Path(const std::string& folder, const std::string& di
   return folder + "show-lead-" + display_id + ".lock";
 }
 
-bool Take_Show_Lead(bool started_for_monitor) {
+void Take_Show_Lead(bool started_for_monitor) {
+  auto& lead = Lead();
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   std::error_code error;
   const bool has_runtime = runtime && *runtime == '/' && std::filesystem::is_directory(runtime, error);
   const std::string folder = has_runtime ? std::string(runtime) + "/glowsaver/" : User_Cache_Folder() + "glowsaver/";
-  const std::string path =
-      Show_Lead_Lock_Path(folder, Session_Display_Id(std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY")));
+  lead.Path = Show_Lead_Lock_Path(folder, Session_Display_Id(std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY")));
   std::string why = "cannot make the folder " + folder;
-  const Process_Lock lock = Make_Folders(folder) ? Hold_Process_Lock(path, &why) : Process_Lock::Unusable;
-  if (lock != Process_Lock::Unusable) return lock == Process_Lock::Held;
-  std::fprintf(stderr, "glowsaver: no lock to share the music between shows (%s); %s\n", why.c_str(),
-               started_for_monitor ? "this show is silent" : "this show plays it");
-  return !started_for_monitor;
+  const Process_Lock lock = Make_Folders(folder) ? Hold_Process_Lock(lead.Path, &why) : Process_Lock::Unusable;
+  if (lock == Process_Lock::Unusable) {
+    std::fprintf(stderr, "glowsaver: no lock to share the music between shows (%s); %s\n", why.c_str(),
+                 started_for_monitor ? "this show is silent" : "this show plays it");
+    Host.Show_Lead = !started_for_monitor;
+    return;
+  }
+  Host.Show_Lead = lock == Process_Lock::Held;
+  // The shows started for the other monitors never wait: the show that
+  // started them holds the lead for as long as they run.
+  if (!Host.Show_Lead && !started_for_monitor) {
+    lead.Pending = true;
+    lead.Give_Up = std::chrono::steady_clock::now() + std::chrono::milliseconds(Show_Lead_Wait_Ms);
+  }
+}
+
+bool Show_Lead_Settled() {
+  auto& lead = Lead();
+  while (lead.Pending && std::chrono::steady_clock::now() < lead.Give_Up) {
+    // A run asked to end meanwhile must end within its second: one more try.
+    const bool ending = Signals_Termination_Pending() || Host.Termination_Requested;
+    if (!ending) std::this_thread::sleep_for(std::chrono::milliseconds(Show_Lead_Retry_Ms));
+    const Process_Lock lock = Hold_Process_Lock(lead.Path, nullptr);
+    if (lock == Process_Lock::Taken_By_Another && !ending) continue;
+    Host.Show_Lead = lock == Process_Lock::Held;
+    break;
+  }
+  lead.Pending = false;
+  return Host.Show_Lead;
 }
 
 Monitor_Plan Plan_Monitor_Shows(const std::vector<Monitor_Info>& monitors, const std::string& own,

@@ -37,11 +37,16 @@ std::string Session_Display_Id(const char* wayland_display, const char* x_displa
 std::string Show_Lead_Lock_Path(const std::string& folder, const std::string& display_id);
 
 // Takes the show lead of this run's display (the runtime folder's lock, or
-// the cache folder's where there is no runtime folder). True when this run
-// holds it. Where no lock can be had at all, a run started for one monitor
-// by another show (`started_for_monitor`) is silent and any other run leads,
-// with a line on stderr.
-bool Take_Show_Lead(bool started_for_monitor);
+// the cache folder's where there is no runtime folder) into Host.Show_Lead.
+// Where no lock can be had at all, a run started for one monitor by another
+// show (`started_for_monitor`) is silent and any other run leads, with a
+// line on stderr. A run not started for a monitor that finds the lead held
+// tries again in Show_Lead_Settled, up to a second after this first try.
+void Take_Show_Lead(bool started_for_monitor);
+// Host.Show_Lead once settled: the first call after a first try that found
+// the lead held waits for the holder to let go, up to that second. Called
+// before the show opens the sound device and before it stores its end.
+bool Show_Lead_Settled();
 
 // What the shows of a run must do so that every monitor is covered once.
 struct Monitor_Plan {

@@ -595,7 +595,7 @@ int Glowsaver_Main(int argc, char** argv) {
     // A full-screen show on a display: one show of the user's display plays
     // the music and counts the run; one covers each monitor.
     if (!Host.Options.Offscreen && !Host.Options.Deterministic) {
-      Host.Show_Lead = Take_Show_Lead(!Host.Options.Monitor.empty());
+      Take_Show_Lead(!Host.Options.Monitor.empty());
       if (!Host.Options.Monitor.empty()) {
         if (!Desktop().Use_Monitor(Host.Options.Monitor)) Fail_Start("there is no monitor " + Host.Options.Monitor + ".");
       } else if (!Host.Options.Root) {
