@@ -28,7 +28,12 @@ int main(int argc, char** argv) {
     }
     long long n = 0;
     double seconds = 0, fps = 0;
-    if (std::sscanf(run.Stdout().c_str(), "frames %lld seconds %lf fps %lf", &n, &seconds, &fps) != 3) {
+    // The report is the line that starts with "frames" (a line about the
+    // first frame comes before it).
+    const std::string out = run.Stdout();
+    const size_t report = out.starts_with("frames ") ? 0 : out.find("\nframes ");
+    const char* line = report == std::string::npos ? "" : out.c_str() + report;
+    if (std::sscanf(line, " frames %lld seconds %lf fps %lf", &n, &seconds, &fps) != 3) {
       std::printf("%dx%d: no report (%s)\n", w, h, run.Stderr().c_str());
       continue;
     }
