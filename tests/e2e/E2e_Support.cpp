@@ -556,8 +556,13 @@ Child_Process& Xvfb_Server::Process() {
 
 // ---- Weston_Server
 
-Weston_Server::Weston_Server(int width, int height, const std::string& nested_in_display)
-    : Width_(width), Height_(height) {
+Weston_Server::Weston_Server(int width, int height, const std::string& nested_in_display, int outputs)
+    : Width_(width), Height_(height), Outputs_(outputs) {
+    const bool nested = !nested_in_display.empty();
+    if (outputs < 1 || (outputs > 1 && !nested)) {
+        throw std::invalid_argument("e2e: weston's headless backend has one output and its X11 backend at least one, "
+                                    "not " + std::to_string(outputs));
+    }
     Folder_ = std::make_unique<Temp_Folder>();
     Runtime_ = Folder_->Path() + "/runtime";
     std::filesystem::create_directories(Runtime_);
@@ -569,22 +574,26 @@ Weston_Server::Weston_Server(int width, int height, const std::string& nested_in
     std::ofstream(config) << "[core]\nidle-time=0\n"
                           << "[shell]\nbackground-color=" << background << "\npanel-position=none\nlocking=false\n"
                           << "animation=none\nstartup-animation=none\nclose-animation=none\nfocus-animation=none\n";
-    const bool nested = !nested_in_display.empty();
+    std::vector<std::string> args{nested ? "--backend=x11-backend.so" : "--backend=headless-backend.so",
+                                  "--use-pixman", "--socket=wayland-test", "--width=" + std::to_string(width),
+                                  "--height=" + std::to_string(height), "--idle-time=0", "--debug",
+                                  "--config=" + config};
+    if (nested) args.push_back("--output-count=" + std::to_string(outputs));
     Process_ = std::make_unique<Child_Process>(
-        "weston",
-        std::vector<std::string>{nested ? "--backend=x11-backend.so" : "--backend=headless-backend.so",
-                                 "--use-pixman", "--socket=wayland-test", "--width=" + std::to_string(width),
-                                 "--height=" + std::to_string(height), "--idle-time=0", "--debug",
-                                 "--config=" + config},
+        "weston", args,
         std::map<std::string, std::string>{
             {"XDG_RUNTIME_DIR", Runtime_}, {"WAYLAND_DISPLAY", ""}, {"DISPLAY", nested_in_display}});
-    // Ready once the shell has drawn its background.
+    // Ready once the shell has drawn its background on every output.
     const bool ready = Wait_Until(
         [&] {
             if (!Process_->Running()) return true;
             if (!std::filesystem::exists(Socket_)) return false;
             Rgb_Image shot = Screenshot();
-            return shot.Width == width && shot.Fraction_Of_Color(Background_Rgb, 2) > 0.9;
+            if (shot.Width == 0) return false;
+            for (int output = 0; output < Outputs_; ++output) {
+                if (Output_Area(shot, output).Fraction_Of_Color(Background_Rgb, 2) <= 0.9) return false;
+            }
+            return true;
         },
         E2e_Server_Start_Ms);
     if (!ready || !Process_->Running()) {
@@ -614,6 +623,10 @@ int Weston_Server::Height() const {
     return Height_;
 }
 
+int Weston_Server::Outputs() const {
+    return Outputs_;
+}
+
 Child_Process& Weston_Server::Process() {
     return *Process_;
 }
@@ -635,12 +648,34 @@ Rgb_Image Weston_Server::Screenshot() {
     if (!convert.Wait_Exit(E2e_Server_Start_Ms) || convert.Exit_Code() != 0) return {};
     std::ifstream in(raw, std::ios::binary);
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (bytes.size() != static_cast<size_t>(Width_) * Height_ * 3) return {};
+    // One picture of all outputs: their bounding box in the compositor's
+    // space, where they lie side by side.
+    const int shot_width = Width_ * Outputs_;
+    if (bytes.size() != static_cast<size_t>(shot_width) * Height_ * 3) return {};
     Rgb_Image image;
-    image.Width = Width_;
+    image.Width = shot_width;
     image.Height = Height_;
     image.Rgb = std::move(bytes);
     return image;
+}
+
+Rgb_Image Weston_Server::Output_Area(const Rgb_Image& shot, int output) const {
+    if (output < 0 || output >= Outputs_) {
+        throw std::out_of_range("e2e: weston has no output " + std::to_string(output) + ", only " +
+                                std::to_string(Outputs_));
+    }
+    if (shot.Width != Width_ * Outputs_ || shot.Height != Height_) return {};
+    Rgb_Image area;
+    area.Width = Width_;
+    area.Height = Height_;
+    area.Rgb.reserve(static_cast<size_t>(Width_) * static_cast<size_t>(Height_) * 3);
+    for (int y = 0; y < Height_; ++y) {
+        auto row = shot.Rgb.begin() +
+                   static_cast<std::ptrdiff_t>((static_cast<size_t>(y) * static_cast<size_t>(shot.Width) +
+                                                static_cast<size_t>(output) * static_cast<size_t>(Width_)) * 3);
+        area.Rgb.insert(area.Rgb.end(), row, row + static_cast<std::ptrdiff_t>(Width_) * 3);
+    }
+    return area;
 }
 
 // ------------------------------------------------------------------ Wait_Until

@@ -227,11 +227,19 @@ Rgb_Image Capture_Window(Display* display, Window window);
 // constructor returns once a screenshot shows the background (at most
 // 10 s) and throws std::runtime_error, with weston's own output, when none
 // comes. The destructor ends weston and the clients it started.
+//
+// Nested in an X display it can have several outputs (`outputs`, each
+// width x height, one X window each, all at the display's top-left corner,
+// named "screen0", "screen1" ...; the first is the primary one). They lie
+// side by side, left to right in that order, in the compositor's space and
+// in its screenshots. The headless backend has one output; asking it for
+// more throws std::invalid_argument.
 class Weston_Server {
 public:
     static constexpr uint32_t Background_Rgb = 0x305070;
 
-    explicit Weston_Server(int width = 800, int height = 600, const std::string& nested_in_display = "");
+    explicit Weston_Server(int width = 800, int height = 600, const std::string& nested_in_display = "",
+                           int outputs = 1);
     ~Weston_Server();
     Weston_Server(const Weston_Server&) = delete;
     Weston_Server& operator=(const Weston_Server&) = delete;
@@ -239,11 +247,18 @@ public:
     // The socket's absolute path: the value for WAYLAND_DISPLAY of the
     // programs under test (no XDG_RUNTIME_DIR needed to find it).
     const std::string& Socket() const;
+    // The size of one output.
     int Width() const;
     int Height() const;
-    // What the compositor shows, taken by weston-screenshooter (at most
-    // 10 s); an empty picture (Width 0) when it could not take one.
+    int Outputs() const;
+    // What the compositor shows on all its outputs, taken by
+    // weston-screenshooter (at most 10 s): Outputs() * Width() x Height();
+    // an empty picture (Width 0) when it could not take one.
     Rgb_Image Screenshot();
+    // What output `output` (0 .. Outputs() - 1) shows in `shot`, a
+    // Screenshot(): its Width() x Height() part; an empty picture when `shot`
+    // is empty. Throws std::out_of_range for an output that is not there.
+    Rgb_Image Output_Area(const Rgb_Image& shot, int output) const;
     // The compositor process (its output is weston's log).
     Child_Process& Process();
 
@@ -254,6 +269,7 @@ private:
     std::string Socket_;
     int Width_ = 0;
     int Height_ = 0;
+    int Outputs_ = 1;
 };
 
 // ---- Real input: the xdotool command with DISPLAY set to the server (XTEST

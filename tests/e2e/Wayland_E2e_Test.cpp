@@ -5,7 +5,8 @@
 // stay on X11 whatever QT_QPA_PLATFORM says; the manager's and the settings
 // dialog's skinned windows, see-through outside their outline; a compositor
 // that accepts the connection and never answers, which ends every run with
-// one line instead of a hang.
+// one line instead of a hang; a compositor of two outputs, each covered by
+// a show of its own.
 //
 // Weston's headless backend has no input devices: the keys and the mouse are
 // sent to a weston nested in the test's Xvfb (its X11 backend), which hands
@@ -27,7 +28,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -203,6 +207,59 @@ std::string Silent_Compositor_Line(const std::string& program, const Silent_Wayl
 namespace glowsaver_e2e {
 namespace {
 
+// A process as /proc shows it: enough to tell it from a later one that
+// is given the same id.
+struct Process_Entry {
+    int Pid = 0;
+    unsigned long long Start_Ticks = 0;  // when it started, clock ticks after boot
+    std::vector<std::string> Args;       // its command line, the program first
+};
+
+// The state letter (field 3) and the fields after it of /proc/PID/stat;
+// false when there is no such process.
+bool Read_Stat(int pid, char& state, std::vector<std::string>& fields) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const size_t name_end = text.rfind(')');
+    if (name_end == std::string::npos) return false;
+    std::istringstream words(text.substr(name_end + 1));
+    std::string state_word;
+    if (!(words >> state_word)) return false;
+    state = state_word[0];
+    fields.clear();
+    for (std::string field; words >> field;) fields.push_back(field);
+    return fields.size() >= 19;
+}
+
+// The live processes of process group `group` whose program is named
+// `program` (zombies, which have ended, left out).
+std::vector<Process_Entry> Group_Processes(int group, const std::string& program) {
+    std::vector<Process_Entry> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const int pid = std::stoi(name);
+        char state = 0;
+        std::vector<std::string> fields;
+        // After the state: ppid, pgrp ... starttime, field 22 of the line.
+        if (!Read_Stat(pid, state, fields) || state == 'Z' || std::stoi(fields[1]) != group) continue;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        Process_Entry process{pid, std::stoull(fields[18]), {}};
+        for (std::string arg; std::getline(in, arg, '\0');) process.Args.push_back(arg);
+        if (!process.Args.empty() && fs::path(process.Args[0]).filename() == program) found.push_back(process);
+    }
+    return found;
+}
+
+// True while the process runs: not ended, not a zombie, not replaced by a
+// later process of the same id.
+bool Still_Runs(const Process_Entry& process) {
+    char state = 0;
+    std::vector<std::string> fields;
+    return Read_Stat(process.Pid, state, fields) && state != 'Z' && std::stoull(fields[18]) == process.Start_Ticks;
+}
+
 class Wayland : public Glowsaver {
 protected:
     Wayland() : Glowsaver(640, 480) {}
@@ -314,6 +371,56 @@ TEST_F(Wayland, Keys_And_The_Mouse_End_The_Show_On_The_Compositor) {
                   std::string::npos)
             << "the run's end wrote no settings";
     }
+}
+
+TEST_F(Wayland, Full_Screen_Run_Shows_One_Show_Per_Output_And_Both_End_On_Sigterm) {
+    // Two outputs side by side, screen0 the primary one: the run draws its
+    // show on screen0 and starts one more of its own program for screen1.
+    Weston_Server two(Server.Width(), Server.Height(), Server.Display_Name(), 2);
+    // Two shows start at once and share the machine's two cores.
+    constexpr int Two_Shows_Ms = 2 * Show_Ms;
+    auto saver = Start({}, {{"WAYLAND_DISPLAY", two.Socket()}, {"DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}});
+
+    // Each output, on its own, covered by a show that moves: two looks a
+    // moment apart differ in a third of its pixels.
+    bool moving[2] = {false, false};
+    Rgb_Image before;
+    Wait_Until(
+        [&] {
+            Rgb_Image now = two.Screenshot();
+            for (int output = 0; output < 2; ++output) {
+                const Rgb_Image was = two.Output_Area(before, output), is = two.Output_Area(now, output);
+                if (Shows_The_Show(was) && Shows_The_Show(is) && Changed_Share(was, is, 8) > 0.3)
+                    moving[output] = true;
+            }
+            before = std::move(now);
+            return (moving[0] && moving[1]) || !saver->Running();
+        },
+        Two_Shows_Ms);
+    ASSERT_TRUE(saver->Running()) << Output(*saver);
+    EXPECT_TRUE(moving[0]) << "no moving show covered output screen0\n" << Output(*saver);
+    EXPECT_TRUE(moving[1]) << "no moving show covered output screen1\n" << Output(*saver);
+
+    // The run and the one show it started, for screen1, in full screen.
+    const std::vector<Process_Entry> shows = Group_Processes(saver->Pid(), "glowsaver");
+    std::vector<Process_Entry> started;
+    for (const Process_Entry& show : shows)
+        if (show.Pid != saver->Pid()) started.push_back(show);
+    ASSERT_EQ(shows.size(), 2u) << "not the run and one show of its own";
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(std::vector<std::string>(started[0].Args.begin() + 1, started[0].Args.end()),
+              (std::vector<std::string>{"--monitor=screen1", "/s"}));
+
+    saver->Signal(SIGTERM);
+    EXPECT_TRUE(Wait_Until([&] { return !saver->Running() && !Still_Runs(started[0]); }, Sigterm_Ms))
+        << (saver->Running() ? "the run" : "the show on screen1") << " still runs after SIGTERM\n" << Output(*saver);
+    ASSERT_FALSE(saver->Running()) << Output(*saver);
+    EXPECT_EQ(saver->Exit_Code(), 0) << Output(*saver);
+    // Both ended the orderly way (their stderr is one): no show was killed
+    // or ended with an error.
+    const std::string errors = saver->Stderr();
+    EXPECT_EQ(errors.find("the show on monitor"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("rotocol error"), std::string::npos) << errors;
 }
 
 TEST_F(Wayland, Preview_Draws_Into_Its_X_Window_Whatever_QT_QPA_PLATFORM_Says) {
