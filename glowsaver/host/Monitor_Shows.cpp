@@ -141,9 +141,12 @@ void Watch_Shows() {
     // A show that ended while its monitor is there and nothing asked it to
     // ends them all; one whose monitor has gone just goes.
     if (!it->Stopping && Has_Monitor(monitors, it->Monitor) && !Host.Termination_Requested) {
-      if (code != 0)
+      // A show that failed (a crash, SIGKILL) makes the whole run a failure.
+      if (code != 0) {
         std::fprintf(stderr, "glowsaver: the show on monitor %s ended with exit code %d; ending every show\n",
                      it->Monitor.c_str(), code);
+        Host.Exit_Code = 1;
+      }
       Request_Termination();
     }
     it = state.Shows.erase(it);
