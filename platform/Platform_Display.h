@@ -82,6 +82,10 @@ class Display_Backend {
   // the display does not have.
   virtual std::vector<Monitor_Info> Monitors() { return {}; }
   virtual bool Use_Monitor(const std::string&) { return false; }
+  // The top-left corner of the monitor Use_Monitor chose, in the desktop's
+  // logical pixels (0, 0 until then): the origin of a form's bounds, as the
+  // primary monitor's corner is the origin of the desktop's coordinates.
+  virtual void Monitor_Origin(int& x, int& y) { x = y = 0; }
 
   // Windows. Each returns a handle whose messages go to `proc`, 0 on failure.
   // A top-level window covering x, y, w, h; topmost keeps it above others;

@@ -1,5 +1,7 @@
 #include "platform/Platform_Forms.h"
 
+#include "platform/Platform_Display.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
@@ -118,7 +120,11 @@ Form_Window::~Form_Window() = default;
 
 void Form_Window::Set_Bounds(const Control_Bounds& b) {
   Bounds_ = b;
-  if (Widget_) Widget_->setGeometry(b.Left, b.Top, b.Width, b.Height);
+  // A form's place counts from the corner of the run's monitor (a show on
+  // another monitor puts its splash there).
+  int x = 0, y = 0;
+  Desktop().Monitor_Origin(x, y);
+  if (Widget_) Widget_->setGeometry(x + b.Left, y + b.Top, b.Width, b.Height);
 }
 
 void Form_Window::Set_Color(uint32_t rgb) {

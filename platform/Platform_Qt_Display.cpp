@@ -798,6 +798,12 @@ class Qt_Display : public Display_Backend {
     return true;
   }
 
+  void Monitor_Origin(int& x, int& y) override {
+    const QScreen* chosen = Chosen_Screen_.data();
+    x = chosen ? chosen->geometry().x() : 0;
+    y = chosen ? chosen->geometry().y() : 0;
+  }
+
   // The monitor of the run's windows: the one chosen while it is there,
   // else the primary one.
   QScreen* Run_Screen() const {
