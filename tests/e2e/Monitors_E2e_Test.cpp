@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -226,6 +227,58 @@ Rgb_Image Crop(const Rgb_Image& shot, const Monitor& monitor) {
     return part;
 }
 
+// Notes every top-level window mapped from its construction on, with its
+// place when it was mapped (from the root's CreateNotify and ConfigureNotify
+// events), its process (_NET_WM_PID) and its name, both read when the map
+// is seen (0 and "" when the window is gone by then). There is no window manager: every window a
+// program shows on its own is mapped as a child of the root.
+class Map_Watch {
+public:
+    struct Mapped_Window {
+        Window Id = 0;
+        int Pid = 0;
+        std::string Name;
+        Window_Rect Where;
+    };
+
+    explicit Map_Watch(Display* display) : X_(display) {
+        XSelectInput(X_, DefaultRootWindow(X_), SubstructureNotifyMask);
+        XSync(X_, False);
+    }
+    ~Map_Watch() {
+        XSelectInput(X_, DefaultRootWindow(X_), NoEventMask);
+        XSync(X_, False);
+    }
+    Map_Watch(const Map_Watch&) = delete;
+    Map_Watch& operator=(const Map_Watch&) = delete;
+
+    // The windows mapped so far. Called often while the windows come and
+    // go, so that each one's process is read while it is there.
+    const std::vector<Mapped_Window>& Mapped() {
+        XSync(X_, False);
+        XEvent event;
+        const Window root = DefaultRootWindow(X_);
+        while (XCheckWindowEvent(X_, root, SubstructureNotifyMask, &event)) {
+            if (event.type == CreateNotify) {
+                const XCreateWindowEvent& e = event.xcreatewindow;
+                Places_[e.window] = {e.x, e.y, e.width, e.height};
+            } else if (event.type == ConfigureNotify) {
+                const XConfigureEvent& e = event.xconfigure;
+                Places_[e.window] = {e.x, e.y, e.width, e.height};
+            } else if (event.type == MapNotify) {
+                const Window window = event.xmap.window;
+                Mapped_.push_back({window, Window_Pid(X_, window), Window_Name(X_, window), Places_[window]});
+            }
+        }
+        return Mapped_;
+    }
+
+private:
+    Display* X_;
+    std::map<Window, Window_Rect> Places_;
+    std::vector<Mapped_Window> Mapped_;
+};
+
 class Monitors : public Glowsaver {
 protected:
     Monitors() : Glowsaver(2 * Monitor_Width, Monitor_Height) {}
@@ -397,6 +450,54 @@ TEST_F(Monitors, Each_Monitor_Shows_A_Show_Of_Its_Own_One_Plays_And_Esc_On_The_S
     Send_Key(Server, "Escape");
     ASSERT_NO_FATAL_FAILURE(Expect_All_Ended(*run, End_Ms));
     EXPECT_EQ(Skins_Pack(), 4) << Read_File(Settings_File());
+}
+
+// Every window a show maps, its splash too, lies on the show's monitor: at
+// the run's start, and when a monitor comes while the run's own show is on
+// the screen.
+TEST_F(Monitors, Every_Window_Of_A_Show_Lies_On_Its_Monitor_Its_Splash_Too) {
+    Write_Settings();
+    Map_Watch watch(X);
+    auto run = Start_Show({});
+    // The show of the second monitor once its render loop's window is there
+    // (the splash has made way for it), the maps looked at meanwhile.
+    std::vector<int> second_shows;
+    auto wait_second_show = [&] {
+        std::optional<Show> show;
+        Wait_Until(
+            [&] {
+                watch.Mapped();
+                show = Show_On(Right, run->Pid());
+                if (show && std::find(second_shows.begin(), second_shows.end(), show->Pid) != second_shows.end())
+                    show.reset();
+                return show || !run->Running();
+            },
+            Show_Ms);
+        if (show) second_shows.push_back(show->Pid);
+        return show.has_value();
+    };
+    ASSERT_TRUE(wait_second_show()) << Shows_Text(run->Pid()) << Output(*run);
+    std::string failure;
+    ASSERT_TRUE(Wait_Moving_Show(Left, *run, failure)) << failure;
+    Xrandr(Server, {"--delmonitor", Right.Name});
+    ASSERT_TRUE(Wait_Until([&] { return !Alive(second_shows.front()) || !run->Running(); }, Show_Ms));
+    Set_Monitor(Server, Right);
+    ASSERT_TRUE(wait_second_show()) << "after the second monitor came back\n" << Shows_Text(run->Pid()) << Output(*run);
+
+    auto inside = [](const Window_Rect& r, const Monitor& m) {
+        return r.X >= m.X && r.Y >= 0 && r.X + r.Width <= m.X + Monitor_Width && r.Y + r.Height <= Monitor_Height;
+    };
+    for (const Map_Watch::Mapped_Window& w : watch.Mapped()) {
+        const bool own = w.Pid == run->Pid();
+        if (!own && std::find(second_shows.begin(), second_shows.end(), w.Pid) == second_shows.end()) continue;
+        EXPECT_TRUE(inside(w.Where, own ? Left : Right))
+            << "the " << (own ? "run's own show" : "show of the second monitor") << " (process " << w.Pid
+            << ") mapped its window " << Hex(w.Id) << " \"" << w.Name << "\" at " << w.Where.X << ","
+            << w.Where.Y << " " << w.Where.Width << "x" << w.Where.Height << ", outside its monitor "
+            << (own ? Left.Name : Right.Name);
+    }
+    run->Signal(SIGTERM);
+    ASSERT_NO_FATAL_FAILURE(Expect_All_Ended(*run, Sigterm_Ms));
 }
 
 // ---- The shows end as one, whichever way the end comes.
