@@ -230,8 +230,9 @@ Rgb_Image Crop(const Rgb_Image& shot, const Monitor& monitor) {
 // Notes every top-level window mapped from its construction on, with its
 // place when it was mapped (from the root's CreateNotify and ConfigureNotify
 // events), its process (_NET_WM_PID) and its name, both read when the map
-// is seen (0 and "" when the window is gone by then). There is no window manager: every window a
-// program shows on its own is mapped as a child of the root.
+// is seen (0 and "" when the window is gone by then). There is no window
+// manager: every window a program shows on its own is mapped as a child of
+// the root.
 class Map_Watch {
 public:
     struct Mapped_Window {
@@ -579,7 +580,8 @@ TEST_F(Monitors, Of_Two_Root_Runs_Started_At_Once_One_Plays_And_Counts_Each_Time
         const std::vector<int> pids = {runs[0]->Pid(), runs[1]->Pid()};
         for (int k = 0; k < 2; ++k)
             ASSERT_TRUE(Wait_Drawn(windows[k], *runs[k])) << "no frames in window " << k << "\n" << Output(*runs[k]);
-        EXPECT_TRUE(Wait_Until([&] { return !Playing(pids).empty(); }, Show_Ms)) << "neither run opened the sound output";
+        EXPECT_TRUE(Wait_Until([&] { return !Playing(pids).empty(); }, Show_Ms))
+            << "neither run opened the sound output";
         for (int k = 0; k < 2; ++k) ASSERT_TRUE(Wait_Pid_Progress(pids[k])) << Output(*runs[k]);
         const std::vector<int> playing = Playing(pids);
         ASSERT_EQ(playing.size(), 1u) << "the runs with the sound output open: " << Pids_Text(playing) << " of "
