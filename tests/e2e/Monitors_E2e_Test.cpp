@@ -404,9 +404,9 @@ protected:
     }
 
     // Once the run has ended with exit code 0 and nothing of it runs on.
-    void Expect_All_Ended(Child_Process& run, int within_ms) {
+    void Expect_All_Ended(Child_Process& run, int within_ms, int exit_code = 0) {
         ASSERT_TRUE(run.Wait_Exit(within_ms)) << "the run goes on\n" << Output(run);
-        EXPECT_EQ(run.Exit_Code(), 0) << Output(run);
+        EXPECT_EQ(run.Exit_Code(), exit_code) << Output(run);
         // The run reaps its shows before it ends; a show's own end may still
         // be under way in the kernel.
         EXPECT_TRUE(Wait_Until([&] { return Group_Members(run.Pid()).empty(); }, End_Ms))
@@ -509,11 +509,13 @@ TEST_F(Monitors, Sigterm_To_The_Run_Or_Sigkill_To_A_Show_It_Started_Ends_Every_S
         bool To_The_Run;  // else to the show on the second monitor
         int Signal;
         int End_Within_Ms;
+        int Exit_Code;
     };
     const Case cases[] = {
-        {"SIGTERM to the run", true, SIGTERM, Sigterm_Ms},
-        // The run looks at its shows every 250 ms, then ends the orderly way.
-        {"SIGKILL to the show on the second monitor", false, SIGKILL, End_Ms},
+        {"SIGTERM to the run", true, SIGTERM, Sigterm_Ms, 0},
+        // The run looks at its shows every 250 ms, then ends the orderly way;
+        // a show that failed makes the run a failure.
+        {"SIGKILL to the show on the second monitor", false, SIGKILL, End_Ms, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -528,8 +530,12 @@ TEST_F(Monitors, Sigterm_To_The_Run_Or_Sigkill_To_A_Show_It_Started_Ends_Every_S
             run->Signal(c.Signal);
         else
             kill(right->Pid, c.Signal);
-        ASSERT_NO_FATAL_FAILURE(Expect_All_Ended(*run, c.End_Within_Ms));
+        ASSERT_NO_FATAL_FAILURE(Expect_All_Ended(*run, c.End_Within_Ms, c.Exit_Code));
         EXPECT_FALSE(Alive(right->Pid));
+        if (c.Exit_Code != 0) {
+            const std::string line = std::string("the show on monitor ") + Right.Name + " ended with exit code";
+            EXPECT_NE(run->Stderr().find(line), std::string::npos) << Output(*run);
+        }
     }
 }
 
