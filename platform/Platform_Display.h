@@ -86,6 +86,10 @@ class Display_Backend {
   // logical pixels (0, 0 until then): the origin of a form's bounds, as the
   // primary monitor's corner is the origin of the desktop's coordinates.
   virtual void Monitor_Origin(int& x, int& y) { x = y = 0; }
+  // Device pixels per logical pixel of the run's monitor (above 1 on a
+  // scaled desktop); the screen metrics are in device pixels, forms in
+  // logical ones.
+  virtual double Device_Pixel_Ratio() { return 1.0; }
 
   // Windows. Each returns a handle whose messages go to `proc`, 0 on failure.
   // A top-level window covering x, y, w, h; topmost keeps it above others;

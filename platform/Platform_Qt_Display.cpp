@@ -365,13 +365,21 @@ class Qt_Display : public Display_Backend {
     Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
     if (topmost) flags |= Qt::WindowStaysOnTopHint;
     window->setFlags(flags);
-    // On a monitor the run was given, its windows are placed relative to it.
-    if (QScreen* screen = Chosen_Screen_.data()) {
-      window->setScreen(screen);
-      x += screen->geometry().x();
-      y += screen->geometry().y();
+    // A full-screen window is its monitor, in the toolkit's logical pixels
+    // (the size asked for is the monitor's in device pixels, which a scaled
+    // desktop would make larger than the monitor). Other windows on a
+    // monitor the run was given are placed relative to it.
+    QScreen* screen = full_screen ? Run_Screen() : Chosen_Screen_.data();
+    if (screen) window->setScreen(screen);
+    if (full_screen && screen) {
+      window->setGeometry(screen->geometry());
+    } else {
+      if (screen) {
+        x += screen->geometry().x();
+        y += screen->geometry().y();
+      }
+      window->setGeometry(x, y, w, h);
     }
-    window->setGeometry(x, y, w, h);
     Full_Screen_[window] = full_screen;
     return Adopt(window, title, false, std::move(proc));
   }
@@ -802,6 +810,11 @@ class Qt_Display : public Display_Backend {
     const QScreen* chosen = Chosen_Screen_.data();
     x = chosen ? chosen->geometry().x() : 0;
     y = chosen ? chosen->geometry().y() : 0;
+  }
+
+  double Device_Pixel_Ratio() override {
+    const QScreen* screen = Run_Screen();
+    return screen && screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
   }
 
   // The monitor of the run's windows: the one chosen while it is there,

@@ -170,23 +170,26 @@ void TLaunch_Form::FormCreate() {
   s.View_Height = s.Desktop_Height;
   s.View_Center_X = s.View_Width / 2;
   s.View_Center_Y = s.View_Height / 2;
-  Width = s.View_Width;
-  Height = s.View_Height;
+  // The splash is laid out in the toolkit's pixels, which on a scaled
+  // desktop are larger than the screen's: it covers the monitor either way.
+  const double scale = Host.Options.Offscreen || Host.Options.Root ? 1.0 : Desktop().Device_Pixel_Ratio();
+  Width = static_cast<int>(std::lround(s.View_Width / scale));
+  Height = static_cast<int>(std::lround(s.View_Height / scale));
   Form.Set_Bounds({0, 0, Width, Height});
-  MacProgressBar.Set_Bounds({100, s.View_Height - 60, s.View_Width - 200, 12});
+  MacProgressBar.Set_Bounds({100, Height - 60, Width - 200, 12});
   MacProgressBar.Set_Progress(RandInt(5) + 2);
   MacProgressBar.Set_Visible(false);
   const Control_Bounds& bar = MacProgressBar.Bounds();
   glLabel_Loading.Set_Top(bar.Top - glLabel_Loading.Bounds().Height - 10);
-  glLabel_Loading.Set_Left(s.View_Center_X - glLabel_Loading.Bounds().Width / 2);
+  glLabel_Loading.Set_Left(Width / 2 - glLabel_Loading.Bounds().Width / 2);
   // The plain matcher label measures the title for centring.
   Control_Bounds matcher = Measure_Text(Title_Font(), Application_Title);
   glLabel_SaverName.Set_Caption(Application_Title);
   glLabel_SaverName.Set_Top(bar.Top + bar.Height + 5);
-  glLabel_SaverName.Set_Left(s.View_Center_X - matcher.Width / 2);
+  glLabel_SaverName.Set_Left(Width / 2 - matcher.Width / 2);
   glLabel_SaverName.Set_Visible(true);
   Show_Resource_Picture(Image_Loader_RU, "BITMAP", "LogoTarvik");
-  Image_Loader_RU.Set_Left(s.View_Width - Image_Loader_RU.Bounds().Width - 10);
+  Image_Loader_RU.Set_Left(Width - Image_Loader_RU.Bounds().Width - 10);
   Image_Loader_RU.Set_Top(10);
   // Offscreen runs draw no splash.
   if (!Host.Options.Offscreen && !Host.Options.Root) {
@@ -203,7 +206,7 @@ void TLaunch_Form::FormShow() {
   Show_Resource_Picture(Image_Tarvik_Site, "JPEG", "Tarvik_Label");
   const Control_Bounds& bar = MacProgressBar.Bounds();
   Image_Tarvik_Site.Set_Top(bar.Top - Image_Tarvik_Site.Bounds().Height - 10);
-  Image_Tarvik_Site.Set_Left(s.View_Center_X - Image_Tarvik_Site.Bounds().Width / 2);
+  Image_Tarvik_Site.Set_Left(Width / 2 - Image_Tarvik_Site.Bounds().Width / 2);
   Main_POOL_Timer.Set_Enabled(true);
 }
 

@@ -298,10 +298,12 @@ protected:
     // Starts a run of the calm show (curr_Skins_Pack=3) with `args`, its
     // sound going to Audio_File(); `xscreensaver_window` for -root.
     std::unique_ptr<Child_Process> Start_Show(const std::vector<std::string>& args,
-                                              const std::string& xscreensaver_window = "") {
+                                              const std::string& xscreensaver_window = "",
+                                              const std::string& scale = "1") {
         return Start(args, {{"SDL_AUDIODRIVER", "disk"},
                             {"SDL_DISKAUDIOFILE", Audio_File().string()},
-                            {"XSCREENSAVER_WINDOW", xscreensaver_window}});
+                            {"XSCREENSAVER_WINDOW", xscreensaver_window},
+                            {"QT_SCALE_FACTOR", scale}});
     }
 
     void Write_Settings() {
@@ -457,48 +459,53 @@ TEST_F(Monitors, Each_Monitor_Shows_A_Show_Of_Its_Own_One_Plays_And_Esc_On_The_S
 // the run's start, and when a monitor comes while the run's own show is on
 // the screen.
 TEST_F(Monitors, Every_Window_Of_A_Show_Lies_On_Its_Monitor_Its_Splash_Too) {
-    Write_Settings();
-    Map_Watch watch(X);
-    auto run = Start_Show({});
-    // The show of the second monitor once its render loop's window is there
-    // (the splash has made way for it), the maps looked at meanwhile.
-    std::vector<int> second_shows;
-    auto wait_second_show = [&] {
-        std::optional<Show> show;
-        Wait_Until(
-            [&] {
-                watch.Mapped();
-                show = Show_On(Right, run->Pid());
-                if (show && std::find(second_shows.begin(), second_shows.end(), show->Pid) != second_shows.end())
-                    show.reset();
-                return show || !run->Running();
-            },
-            Show_Ms);
-        if (show) second_shows.push_back(show->Pid);
-        return show.has_value();
-    };
-    ASSERT_TRUE(wait_second_show()) << Shows_Text(run->Pid()) << Output(*run);
-    std::string failure;
-    ASSERT_TRUE(Wait_Moving_Show(Left, *run, failure)) << failure;
-    Xrandr(Server, {"--delmonitor", Right.Name});
-    ASSERT_TRUE(Wait_Until([&] { return !Alive(second_shows.front()) || !run->Running(); }, Show_Ms));
-    Set_Monitor(Server, Right);
-    ASSERT_TRUE(wait_second_show()) << "after the second monitor came back\n" << Shows_Text(run->Pid()) << Output(*run);
+    // A scaled desktop (QT_SCALE_FACTOR=2) has larger logical pixels: the
+    // windows still cover their monitors exactly, no more.
+    for (const char* scale : {"1", "2"}) {
+        SCOPED_TRACE(std::string("QT_SCALE_FACTOR=") + scale);
+        Write_Settings();
+        Map_Watch watch(X);
+        auto run = Start_Show({}, "", scale);
+        // The show of the second monitor once its render loop's window is there
+        // (the splash has made way for it), the maps looked at meanwhile.
+        std::vector<int> second_shows;
+        auto wait_second_show = [&] {
+            std::optional<Show> show;
+            Wait_Until(
+                [&] {
+                    watch.Mapped();
+                    show = Show_On(Right, run->Pid());
+                    if (show && std::find(second_shows.begin(), second_shows.end(), show->Pid) != second_shows.end())
+                        show.reset();
+                    return show || !run->Running();
+                },
+                Show_Ms);
+            if (show) second_shows.push_back(show->Pid);
+            return show.has_value();
+        };
+        ASSERT_TRUE(wait_second_show()) << Shows_Text(run->Pid()) << Output(*run);
+        std::string failure;
+        ASSERT_TRUE(Wait_Moving_Show(Left, *run, failure)) << failure;
+        Xrandr(Server, {"--delmonitor", Right.Name});
+        ASSERT_TRUE(Wait_Until([&] { return !Alive(second_shows.front()) || !run->Running(); }, Show_Ms));
+        Set_Monitor(Server, Right);
+        ASSERT_TRUE(wait_second_show()) << "after the second monitor came back\n" << Shows_Text(run->Pid()) << Output(*run);
 
-    auto inside = [](const Window_Rect& r, const Monitor& m) {
-        return r.X >= m.X && r.Y >= 0 && r.X + r.Width <= m.X + Monitor_Width && r.Y + r.Height <= Monitor_Height;
-    };
-    for (const Map_Watch::Mapped_Window& w : watch.Mapped()) {
-        const bool own = w.Pid == run->Pid();
-        if (!own && std::find(second_shows.begin(), second_shows.end(), w.Pid) == second_shows.end()) continue;
-        EXPECT_TRUE(inside(w.Where, own ? Left : Right))
-            << "the " << (own ? "run's own show" : "show of the second monitor") << " (process " << w.Pid
-            << ") mapped its window " << Hex(w.Id) << " \"" << w.Name << "\" at " << w.Where.X << ","
-            << w.Where.Y << " " << w.Where.Width << "x" << w.Where.Height << ", outside its monitor "
-            << (own ? Left.Name : Right.Name);
+        auto inside = [](const Window_Rect& r, const Monitor& m) {
+            return r.X >= m.X && r.Y >= 0 && r.X + r.Width <= m.X + Monitor_Width && r.Y + r.Height <= Monitor_Height;
+        };
+        for (const Map_Watch::Mapped_Window& w : watch.Mapped()) {
+            const bool own = w.Pid == run->Pid();
+            if (!own && std::find(second_shows.begin(), second_shows.end(), w.Pid) == second_shows.end()) continue;
+            EXPECT_TRUE(inside(w.Where, own ? Left : Right))
+                << "the " << (own ? "run's own show" : "show of the second monitor") << " (process " << w.Pid
+                << ") mapped its window " << Hex(w.Id) << " \"" << w.Name << "\" at " << w.Where.X << ","
+                << w.Where.Y << " " << w.Where.Width << "x" << w.Where.Height << ", outside its monitor "
+                << (own ? Left.Name : Right.Name);
+        }
+        run->Signal(SIGTERM);
+        ASSERT_NO_FATAL_FAILURE(Expect_All_Ended(*run, Sigterm_Ms));
     }
-    run->Signal(SIGTERM);
-    ASSERT_NO_FATAL_FAILURE(Expect_All_Ended(*run, Sigterm_Ms));
 }
 
 // ---- The shows end as one, whichever way the end comes.
