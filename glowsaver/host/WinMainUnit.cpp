@@ -597,7 +597,12 @@ int Glowsaver_Main(int argc, char** argv) {
     if (!Host.Options.Offscreen && !Host.Options.Deterministic) {
       Take_Show_Lead(!Host.Options.Monitor.empty());
       if (!Host.Options.Monitor.empty()) {
-        if (!Desktop().Use_Monitor(Host.Options.Monitor)) Fail_Start("there is no monitor " + Host.Options.Monitor + ".");
+        if (!Desktop().Use_Monitor(Host.Options.Monitor)) {
+          std::string names;
+          for (const Monitor_Info& m : Desktop().Monitors()) names += (names.empty() ? "" : ", ") + m.Name;
+          Fail_Start("there is no monitor " + Host.Options.Monitor + " (the display has " +
+                     (names.empty() ? std::string("none") : names) + ")");
+        }
       } else if (!Host.Options.Root) {
         std::vector<std::string> switches;
         for (const std::string& a : arguments)
