@@ -51,6 +51,8 @@ struct Monitor_Show {
 struct Shows_State {
   std::string Own;  // the monitor of this process's show
   std::vector<Monitor_Show> Shows;
+  // Monitors whose show could not be started: not tried again while they stay.
+  std::vector<std::string> Failed;
   std::vector<std::string> Switches;
   std::unique_ptr<Platform_Timer> Watch;
 };
@@ -100,16 +102,31 @@ void Start_Show(const std::string& monitor) {
   const int64_t pid = Process_Start_Child(This_Program(), arguments, &why);
   if (pid < 0) {
     std::fprintf(stderr, "glowsaver: the monitor %s stays uncovered: %s\n", monitor.c_str(), why.c_str());
+    state.Failed.push_back(monitor);
     return;
   }
   Remember_Pid(pid);
   state.Shows.push_back({monitor, pid, false});
 }
 
+// The monitors a show can be started for: a show finds its monitor by name,
+// so one without a name of its own (a display that names none, or two the
+// same) is left as it is.
+std::vector<Monitor_Info> Named_Monitors() {
+  const std::vector<Monitor_Info> all = Desktop().Monitors();
+  std::vector<Monitor_Info> named;
+  for (const Monitor_Info& m : all) {
+    auto same = [&](const Monitor_Info& other) { return other.Name == m.Name; };
+    if (!m.Name.empty() && std::count_if(all.begin(), all.end(), same) == 1) named.push_back(m);
+  }
+  return named;
+}
+
 // Makes the shows follow the monitors as they are now.
 void Follow_Monitors() {
   auto& state = Shows();
-  const std::vector<Monitor_Info> monitors = Desktop().Monitors();
+  const std::vector<Monitor_Info> monitors = Named_Monitors();
+  std::erase_if(state.Failed, [&](const std::string& name) { return !Has_Monitor(monitors, name); });
   std::vector<std::string> running;
   for (const Monitor_Show& show : state.Shows)
     if (!show.Stopping) running.push_back(show.Monitor);
@@ -123,14 +140,15 @@ void Follow_Monitors() {
     state.Own = plan.Own;
     Desktop().Use_Monitor(state.Own);
   }
-  for (const std::string& monitor : plan.Start) Start_Show(monitor);
+  for (const std::string& monitor : plan.Start)
+    if (std::find(state.Failed.begin(), state.Failed.end(), monitor) == state.Failed.end()) Start_Show(monitor);
 }
 
 // The watch: reaps the shows that ended, ends the run when one ended on its
 // own (the user ended it, or it died), and follows the monitors.
 void Watch_Shows() {
   auto& state = Shows();
-  const std::vector<Monitor_Info> monitors = Desktop().Monitors();
+  const std::vector<Monitor_Info> monitors = Named_Monitors();
   for (auto it = state.Shows.begin(); it != state.Shows.end();) {
     const int code = Process_Child_Ended(it->Pid);
     if (code < 0) {
@@ -250,7 +268,7 @@ Monitor_Plan Plan_Monitor_Shows(const std::vector<Monitor_Info>& monitors, const
 void Monitor_Shows_Start(const std::vector<std::string>& switches) {
   auto& state = Shows();
   state.Switches = switches;
-  const std::vector<Monitor_Info> monitors = Desktop().Monitors();
+  const std::vector<Monitor_Info> monitors = Named_Monitors();
   auto primary = std::find_if(monitors.begin(), monitors.end(), [](const Monitor_Info& m) { return m.Primary; });
   if (primary == monitors.end()) primary = monitors.begin();
   if (primary != monitors.end()) {
