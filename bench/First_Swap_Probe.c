@@ -26,20 +26,10 @@
 #include <time.h>
 #include <unistd.h>
 
-typedef void (*Probe_Glx_Swap)(void* display, unsigned long drawable);
-typedef unsigned (*Probe_Egl_Swap)(void* display, void* surface);
+#include "Swap_Probe_Common.h"
 
 // Set by the first swap of the process, on any thread.
 static atomic_flag Probe_First_Swap_Seen = ATOMIC_FLAG_INIT;
-// The real functions, looked up on first use (a void* as dlsym returns it).
-static _Atomic(void*) Probe_Real_Glx;
-static _Atomic(void*) Probe_Real_Egl;
-
-static long long Probe_Monotonic_Ns(void) {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
-}
 
 // Resident memory of this process, kB; 0 when /proc cannot be read.
 static long long Probe_Resident_Kb(void) {
@@ -66,15 +56,6 @@ static void Probe_Write(long long call_ns, long long return_ns) {
   ssize_t written = write(fd, line, (size_t)length);
   (void)written;
   close(fd);
-}
-
-static void* Probe_Real(_Atomic(void*)* slot, const char* name) {
-  void* real = atomic_load(slot);
-  if (real == NULL) {
-    real = dlsym(RTLD_NEXT, name);
-    atomic_store(slot, real);
-  }
-  return real;
 }
 
 void glXSwapBuffers(void* display, unsigned long drawable) {

@@ -31,8 +31,7 @@
 #include <time.h>
 #include <unistd.h>
 
-typedef void (*Probe_Glx_Swap)(void* display, unsigned long drawable);
-typedef unsigned (*Probe_Egl_Swap)(void* display, void* surface);
+#include "Swap_Probe_Common.h"
 
 // The shared record, as the file holds it.
 struct Probe_Swap_Record {
@@ -45,15 +44,6 @@ struct Probe_Swap_Record {
 // looked for it, whether it found it or not.
 static _Atomic(struct Probe_Swap_Record*) Probe_Record;
 static atomic_flag Probe_Record_Tried = ATOMIC_FLAG_INIT;
-// The real functions, looked up on first use (a void* as dlsym returns it).
-static _Atomic(void*) Probe_Real_Glx;
-static _Atomic(void*) Probe_Real_Egl;
-
-static long long Probe_Monotonic_Ns(void) {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
-}
 
 static struct Probe_Swap_Record* Probe_Map_Record(void) {
   const char* path = getenv("SWAP_COUNT_FILE");
@@ -74,15 +64,6 @@ static void Probe_Count(long long return_ns) {
   atomic_fetch_add(&record->Swaps, 1);
   atomic_store(&record->Last_Ns, return_ns);
   atomic_fetch_add(&record->Sequence, 1);
-}
-
-static void* Probe_Real(_Atomic(void*)* slot, const char* name) {
-  void* real = atomic_load(slot);
-  if (real == NULL) {
-    real = dlsym(RTLD_NEXT, name);
-    atomic_store(slot, real);
-  }
-  return real;
 }
 
 void glXSwapBuffers(void* display, unsigned long drawable) {

@@ -406,6 +406,25 @@ protected:
     }
 
     // Once the run has ended with exit code 0 and nothing of it runs on.
+    // A stand-alone run with a moving show on each monitor, the second one a
+    // process of its own; nullopt, with `failure`, when that does not come.
+    struct Both_Shows {
+        std::unique_ptr<Child_Process> Run;
+        Show Right_Show;
+    };
+    std::optional<Both_Shows> Start_Both_Shows(std::string& failure) {
+        Write_Settings();
+        auto run = Start_Show({});
+        if (!Wait_Moving_Show(Left, *run, failure)) return std::nullopt;
+        auto right = Wait_Moving_Show(Right, *run, failure);
+        if (!right) return std::nullopt;
+        if (right->Pid == run->Pid()) {
+            failure = "the run draws the second monitor's show itself\n" + Output(*run);
+            return std::nullopt;
+        }
+        return Both_Shows{std::move(run), *right};
+    }
+
     void Expect_All_Ended(Child_Process& run, int within_ms, int exit_code = 0) {
         ASSERT_TRUE(run.Wait_Exit(within_ms)) << "the run goes on\n" << Output(run);
         EXPECT_EQ(run.Exit_Code(), exit_code) << Output(run);
@@ -526,13 +545,11 @@ TEST_F(Monitors, Sigterm_To_The_Run_Or_Sigkill_To_A_Show_It_Started_Ends_Every_S
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        Write_Settings();
-        auto run = Start_Show({});
         std::string failure;
-        ASSERT_TRUE(Wait_Moving_Show(Left, *run, failure)) << failure;
-        auto right = Wait_Moving_Show(Right, *run, failure);
-        ASSERT_TRUE(right) << failure;
-        ASSERT_NE(right->Pid, run->Pid());
+        auto shows = Start_Both_Shows(failure);
+        ASSERT_TRUE(shows) << failure;
+        auto& run = shows->Run;
+        const Show* right = &shows->Right_Show;
         if (c.To_The_Run)
             run->Signal(c.Signal);
         else
@@ -549,13 +566,11 @@ TEST_F(Monitors, Sigterm_To_The_Run_Or_Sigkill_To_A_Show_It_Started_Ends_Every_S
 // ---- Monitors that come and go while the shows run.
 
 TEST_F(Monitors, A_Monitor_That_Goes_Takes_Its_Show_Along_And_One_That_Comes_Gets_A_New_Show) {
-    Write_Settings();
-    auto run = Start_Show({});
     std::string failure;
-    ASSERT_TRUE(Wait_Moving_Show(Left, *run, failure)) << failure;
-    auto right = Wait_Moving_Show(Right, *run, failure);
-    ASSERT_TRUE(right) << failure;
-    ASSERT_NE(right->Pid, run->Pid());
+    auto shows = Start_Both_Shows(failure);
+    ASSERT_TRUE(shows) << failure;
+    auto& run = shows->Run;
+    const Show* right = &shows->Right_Show;
 
     // The second monitor goes: its show ends; the run and its own show go on.
     Xrandr(Server, {"--delmonitor", Right.Name});
