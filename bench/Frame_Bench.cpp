@@ -397,9 +397,11 @@ void Run_Size(int width, int height, int frames, const Resource_Module& library)
       {"+ UFO 3", [&s] { s.UFO_Flying = True32, s.Current_UFO_Model = 3; }},
       {"+ UFO 4", [&s] { s.UFO_Flying = True32, s.Current_UFO_Model = 4; }},
       {"+ jump gate", [&s] { s.Jump_Gate_On = True32, s.JG_Pos = 2, s.JG_Alpha = 1; }},
+      {"+ gate arriving", [&s] { s.Jump_Gate_On = True32, s.JG_Pos = 0.5f, s.JG_Alpha = 1; }},
   };
   std::printf("\nstyle 1 with one object of the show, against style 1 without it (in turns, best of %d runs each);\n"
-              "the blob group grown (scale 1, wobble 0.3), the UFO resting at its depth, the gate 1 unit ahead\n",
+              "the blob group grown (scale 1, wobble 0.3), the UFO resting at its depth, the gate 1 unit ahead\n"
+              "(arriving: half a unit behind the viewer, its lights from behind the viewer into the view)\n",
               Runs);
   std::printf("%-18s %8s %10s %10s %8s %14s %14s\n", "frame", "fps", "ms/frame", "without ms", "ratio",
               "cpu ms (ours)", "cpu ms without");

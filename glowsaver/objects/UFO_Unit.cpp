@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace {
 
@@ -92,6 +93,48 @@ void Draw_Light() {
   Glu.Sphere(u.Light_Quadric, u.JG_Light_Radius, 16, 16);
   Gl.Color4f(1, 1, 0, (1 - s.JG_Pulse / 2) * std::clamp(s.JG_Alpha, 0.0f, 1.0f));
   Glu.Sphere(u.Light_Quadric, u.JG_Light_Radius + std::max(s.JG_Pulse / 20, Halo_Min_Margin), 16, 16);
+}
+
+// The six planes of the view volume in the current model space, each
+// (a, b, c, d) with a unit normal pointing into the volume: a point lies
+// inside when a x + b y + c z + d >= 0 for every plane. From the projection
+// times the model-view matrix, whose rows give the clip-space bounds.
+struct View_Planes {
+  float Plane[6][4] = {};
+};
+
+View_Planes Current_View_Planes() {
+  GLfloat model_view[16] = {}, projection[16] = {};
+  Gl.GetFloatv(GL_MODELVIEW_MATRIX, model_view);
+  Gl.GetFloatv(GL_PROJECTION_MATRIX, projection);
+  // Column-major, as GL keeps them: element (row r, column c) at c * 4 + r.
+  float m[16] = {};
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r)
+      for (int k = 0; k < 4; ++k) m[c * 4 + r] += projection[k * 4 + r] * model_view[c * 4 + k];
+  auto row = [&m](int r, int c) { return m[c * 4 + r]; };
+  View_Planes planes;
+  for (int axis = 0; axis < 3; ++axis) {
+    for (int side = 0; side < 2; ++side) {
+      float* p = planes.Plane[axis * 2 + side];
+      const float sign = side == 0 ? 1.0f : -1.0f;
+      for (int c = 0; c < 4; ++c) p[c] = row(3, c) + sign * row(axis, c);
+      const float length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+      if (length > 0)
+        for (float& v : std::span(p, 4)) v /= length;
+    }
+  }
+  return planes;
+}
+
+// True when a sphere of `radius` around (x, y, z) lies wholly outside the
+// view volume, so that drawing it would change no pixel (its tessellation
+// lies inside the sphere). Matrices that are not known (all zero) cull
+// nothing.
+bool Sphere_Outside_View(const View_Planes& planes, float x, float y, float z, float radius) {
+  for (const auto& p : planes.Plane)
+    if (p[0] * x + p[1] * y + p[2] * z + p[3] < -radius) return true;
+  return false;
 }
 
 }  // namespace
@@ -219,11 +262,18 @@ void Draw_Jump_Gate() {
   Gl.CallList(u.Jump_Gate_List);
   Gl.Disable(GL_TEXTURE_2D);
   // 5. Four rows of nine lights along the gate: right, left, top, bottom.
+  // A light wholly outside the view (behind the viewer while the gate
+  // arrives, beside the view as it passes) is not drawn: it would change no
+  // pixel, and its two spheres are most of the gate's cost.
   constexpr float Rows[4][2] = {{0.9f, 0}, {-0.9f, 0}, {0, 0.9f}, {0, -0.9f}};
+  const View_Planes view = Current_View_Planes();
+  const float halo = u.JG_Light_Radius + std::max(s.JG_Pulse / 20, Halo_Min_Margin);
+  const float bound = halo * 1.001f + 1e-4f;  // beyond rounding of the plane arithmetic
   for (const auto& row : Rows) {
     Gl.PushMatrix();
     Gl.Translatef(row[0], row[1], -1.7f);
     for (int i = 1; i <= 9; ++i) {
+      if (Sphere_Outside_View(view, row[0], row[1], -1.7f + static_cast<float>(i) / 3, bound)) continue;
       Gl.PushMatrix();
       Gl.Translatef(0, 0, static_cast<float>(i) / 3);
       Draw_Light();
