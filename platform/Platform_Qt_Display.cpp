@@ -48,6 +48,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -944,6 +945,10 @@ namespace {
 std::unique_ptr<Display_Backend> Make_Qt_Display(int& argc, char** argv, const std::string& application_title,
                                                  std::function<void(const std::string&)> on_refused,
                                                  Display_Need need) {
+  // A display server that hangs up while the program writes to it (one that
+  // refuses a second client closes its socket at once) must be an error the
+  // connection reports, not SIGPIPE ending the process unseen.
+  signal(SIGPIPE, SIG_IGN);
   const char* display = std::getenv("DISPLAY");
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   const bool platform_chosen = platform && *platform;

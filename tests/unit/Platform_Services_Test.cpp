@@ -266,18 +266,22 @@ bool Within_Ten_Seconds(Done done) {
 }
 
 TEST(Child_Process, Ends_With_The_Process_That_Started_It_However_That_Ends) {
-  // A middle process starts a long child, reports its pid, then is killed.
+  // A middle process starts a long child, reports its pid, then is killed
+  // or ends once the test lets it (closing `go`).
   for (int how : {SIGKILL, 0}) {
-    int report[2];
+    int report[2], go[2];
     ASSERT_EQ(pipe(report), 0);
+    ASSERT_EQ(pipe(go), 0);
     const pid_t middle = fork();
     if (middle == 0) {
+      close(go[1]);
       const int64_t child = Process_Start_Child("/bin/sleep", {"60"});
       (void)!write(report[1], &child, sizeof child);
-      if (how == 0) _exit(0);
-      pause();
+      char byte;
+      (void)!read(go[0], &byte, 1);
       _exit(0);
     }
+    close(go[0]);
     close(report[1]);
     int64_t child = -1;
     ASSERT_EQ(read(report[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
@@ -285,6 +289,7 @@ TEST(Child_Process, Ends_With_The_Process_That_Started_It_However_That_Ends) {
     ASSERT_GT(child, 0);
     EXPECT_TRUE(Process_Running(child));
     if (how) kill(middle, how);
+    close(go[1]);
     waitpid(middle, nullptr, 0);
     EXPECT_TRUE(Within_Ten_Seconds([&] { return !Process_Running(child); })) << "ended by " << how;
   }
