@@ -16,6 +16,8 @@
 #include "platform/Jpeg_Decoder.h"
 #include "platform/Platform_Files.h"
 
+#include "Unit_Test_Support.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,33 +35,6 @@
 #include <vector>
 
 namespace {
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-// Runs `work` in a forked child; its exit status (-1 when it did not exit).
-template <typename Work>
-int Run_In_Child(Work work) {
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) _exit(work());
-  if (pid < 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-long long Peak_Resident_Kb() {
-  const std::string status = Read("/proc/self/status");
-  const size_t at = status.find("VmHWM:");
-  return at == std::string::npos ? 0 : std::atoll(status.c_str() + at + 6);
-}
 
 // Pictures a camera might give: "smooth" has gradients and soft waves,
 // "detailed" adds a fine check and noise, the worst case for resampling.
@@ -91,7 +66,7 @@ int Write_Picture(const std::string& path, int w, int h, bool detailed, bool pro
   unsigned long size = 0;
   const int flags = progressive ? TJFLAG_PROGRESSIVE : 0;
   if (tjCompress2(coder, rgb.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_420, 90, flags) != 0) return 2;
-  Write(path, std::string(reinterpret_cast<char*>(out), size));
+  Write_All(path, std::string(reinterpret_cast<char*>(out), size));
   tjFree(out);
   tjDestroy(coder);
   return 0;
@@ -99,13 +74,13 @@ int Write_Picture(const std::string& path, int w, int h, bool detailed, bool pro
 
 // The conversion as it was: the whole picture decoded, then resampled.
 int Convert_Whole(const std::string& jpeg_path, const std::string& bmp_path) {
-  const std::string bytes = Read(jpeg_path);
+  const std::string bytes = Read_All(jpeg_path);
   auto picture = Decode_Jpeg(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   if (!picture) return 1;
   if (picture->Width > 1024) *picture = Fit_Bitmap_WxH(1024, picture->Height, *picture);
   if (picture->Height > 1024) *picture = Fit_Bitmap_WxH(picture->Width, 1024, *picture);
   const std::vector<uint8_t> bmp = Bmp_Encode(*picture);
-  Write(bmp_path, std::string(reinterpret_cast<const char*>(bmp.data()), bmp.size()));
+  Write_All(bmp_path, std::string(reinterpret_cast<const char*>(bmp.data()), bmp.size()));
   return 0;
 }
 
@@ -114,12 +89,12 @@ int Convert_Whole(const std::string& jpeg_path, const std::string& bmp_path) {
 template <typename Work>
 long long Peak_Of(const std::string& report, Work work) {
   const int status = Run_In_Child([&] {
-    Write("/proc/self/clear_refs", "5");  // the high-water mark starts again here
+    Write_All("/proc/self/clear_refs", "5");  // the high-water mark starts again here
     const int result = work();
-    Write(report, std::to_string(Peak_Resident_Kb()));
+    Write_All(report, std::to_string(Peak_Resident_Kb()));
     return result;
   });
-  return status >= 0 ? std::atoll(Read(report).c_str()) : -1;
+  return status >= 0 ? std::atoll(Read_All(report).c_str()) : -1;
 }
 
 }  // namespace
@@ -162,8 +137,8 @@ int main(int argc, char** argv) {
         std::filesystem::copy_file(custom + "texx_01.bmp", keep + "/" + stem + "_now.bmp",
                                    std::filesystem::copy_options::overwrite_existing, ignored);
       }
-      const auto whole = Bmp_Decode(Read(folder + "/whole.bmp"));
-      const auto now = Bmp_Decode(Read(custom + "texx_01.bmp"));
+      const auto whole = Bmp_Decode(Read_All(folder + "/whole.bmp"));
+      const auto now = Bmp_Decode(Read_All(custom + "texx_01.bmp"));
       if (!whole || !now || whole->Pixels.size() != now->Pixels.size()) {
         std::printf("%-28s %-9s %-11s %7lld MB %7lld MB   %s\n", name.c_str(), detailed ? "detailed" : "smooth",
                     decoded, whole_kb / 1024, now_kb / 1024,

@@ -28,19 +28,6 @@ constexpr long long Dialog_Peak_Limit_Kb = 250 * 1024;
 // decoder keeps 265 MB of coefficients whatever scale it decodes at.
 constexpr int Huge_Side = 9400;
 
-// Runs `work` in a forked child and returns its exit status (-1 when it
-// did not exit normally).
-template <typename Work>
-int Run_In_Child(Work work) {
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) _exit(work());
-  if (pid < 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Writes a huge picture with detail in it (two gradients and a fine check)
 // as a progressive and as a baseline JPEG file.
 int Write_Huge_Pictures(const std::string& progressive, const std::string& baseline) {
@@ -67,13 +54,6 @@ int Write_Huge_Pictures(const std::string& progressive, const std::string& basel
     tjDestroy(coder);
   }
   return 0;
-}
-
-// The process's own peak resident size (kB), 0 when unknown.
-long long Peak_Resident_Kb() {
-  const std::string status = Read_All("/proc/self/status");
-  const size_t at = status.find("VmHWM:");
-  return at == std::string::npos ? 0 : std::atoll(status.c_str() + at + 6);
 }
 
 TEST(Custom_Skins_Memory, Huge_Pictures_Convert_Within_The_Dialogs_Memory) {

@@ -1,13 +1,18 @@
-// Unit_Test_Support: small helpers the unit tests share: a scratch folder
-// removed with everything in it, and whole-file reads and writes.
+// Unit_Test_Support: small helpers the unit tests (and the benches that
+// measure the same work) share: a scratch folder removed with everything in
+// it, whole-file reads and writes, work run in a child process, and the
+// process's peak memory.
 #pragma once
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -41,6 +46,26 @@ inline std::string Read_All(const std::string& path) {
 
 inline void Write_All(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Runs `work` in a forked child and returns its exit status (-1 when it
+// did not exit normally).
+template <typename Work>
+int Run_In_Child(Work work) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) _exit(work());
+  if (pid < 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The process's own peak resident size (kB), 0 when unknown.
+inline long long Peak_Resident_Kb() {
+  const std::string status = Read_All("/proc/self/status");
+  const size_t at = status.find("VmHWM:");
+  return at == std::string::npos ? 0 : std::atoll(status.c_str() + at + 6);
 }
 
 // Runs `work` on a thread of its own and waits at most `bound_ms` for it to
