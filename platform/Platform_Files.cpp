@@ -47,13 +47,6 @@ std::string Xdg_Folder_Source(const char* variable) {
   return Variable_Names_Folder("HOME") ? "HOME" : "the password database's home";
 }
 
-// Every run's folder is Runs_Parent() + "run-<pid>/", or, when the cache
-// folder cannot be used, Runtime_Runs_Parent() + "run-<pid>/".
-std::string Runs_Parent() { return User_Cache_Folder() + "glowsaver/"; }
-std::string Runtime_Runs_Parent() {
-  return Variable_Names_Folder("XDG_RUNTIME_DIR") ? With_Slash(std::getenv("XDG_RUNTIME_DIR")) + "glowsaver/"
-                                                  : std::string();
-}
 constexpr std::string_view Run_Prefix = "run-";
 
 struct Process_Folder_State {
@@ -90,6 +83,14 @@ void Empty_Folder_At(int folder, int depth) {
 }
 
 }  // namespace
+
+// Every run's folder is Runs_Parent() + "run-<pid>/", or, when the cache
+// folder cannot be used, Runtime_Runs_Parent() + "run-<pid>/".
+std::string Runs_Parent() { return User_Cache_Folder() + "glowsaver/"; }
+std::string Runtime_Runs_Parent() {
+  return Variable_Names_Folder("XDG_RUNTIME_DIR") ? With_Slash(std::getenv("XDG_RUNTIME_DIR")) + "glowsaver/"
+                                                  : std::string();
+}
 
 std::string User_Home_Folder() {
   if (Variable_Names_Folder("HOME")) return With_Slash(std::getenv("HOME"));

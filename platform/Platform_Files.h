@@ -100,6 +100,12 @@ std::optional<std::string> Read_File_Capped(const std::string& path, size_t max_
 // std::nullopt with *error when the links go round or too deep.
 std::optional<std::string> Write_Target_Path(const std::string& path, std::string* error);
 
+// The folder of the user's run folders and of what the user's runs share:
+// glowsaver/ in the cache folder; the one in the runtime folder
+// ($XDG_RUNTIME_DIR; empty when that names no folder).
+std::string Runs_Parent();
+std::string Runtime_Runs_Parent();
+
 // A folder of this process alone (files a run writes and deletes again, so
 // that several runs at once never share them), made on first use under the
 // user's cache folder (else the runtime folder: Prepare_Process_Temp_Folder),

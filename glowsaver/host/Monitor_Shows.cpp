@@ -122,10 +122,9 @@ std::vector<Monitor_Info> Named_Monitors() {
   return named;
 }
 
-// Makes the shows follow the monitors as they are now.
-void Follow_Monitors() {
+// Makes the shows follow `monitors`, the named monitors as they are now.
+void Follow_Monitors(const std::vector<Monitor_Info>& monitors) {
   auto& state = Shows();
-  const std::vector<Monitor_Info> monitors = Named_Monitors();
   std::erase_if(state.Failed, [&](const std::string& name) { return !Has_Monitor(monitors, name); });
   std::vector<std::string> running;
   for (const Monitor_Show& show : state.Shows)
@@ -170,7 +169,7 @@ void Watch_Shows() {
     it = state.Shows.erase(it);
   }
   if (Host.Termination_Requested || Host.Terminated) return;
-  Follow_Monitors();
+  Follow_Monitors(monitors);
 }
 
 std::string File_Name_Part(const std::string& text) {
@@ -208,10 +207,12 @@ std::string Show_Lead_Lock_Path(const std::string& folder, const std::string& di
 
 void Take_Show_Lead(bool started_for_monitor) {
   auto& lead = Lead();
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  // The runtime folder's glowsaver/ while the runtime folder is there (the
+  // system empties it at log-out), else the cache folder's.
+  const std::string runtime = Runtime_Runs_Parent();
   std::error_code error;
-  const bool has_runtime = runtime && *runtime == '/' && std::filesystem::is_directory(runtime, error);
-  const std::string folder = has_runtime ? std::string(runtime) + "/glowsaver/" : User_Cache_Folder() + "glowsaver/";
+  const bool has_runtime = !runtime.empty() && std::filesystem::is_directory(std::getenv("XDG_RUNTIME_DIR"), error);
+  const std::string folder = has_runtime ? runtime : Runs_Parent();
   lead.Path = Show_Lead_Lock_Path(folder, Session_Display_Id(std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY")));
   std::string why = "cannot make the folder " + folder;
   const Process_Lock lock = Make_Folders(folder) ? Hold_Process_Lock(lead.Path, &why) : Process_Lock::Unusable;
@@ -276,7 +277,7 @@ void Monitor_Shows_Start(const std::vector<std::string>& switches) {
     // With several monitors the run's windows keep to this one.
     if (monitors.size() > 1) Desktop().Use_Monitor(state.Own);
   }
-  Follow_Monitors();
+  Follow_Monitors(monitors);
   state.Watch = std::make_unique<Platform_Timer>("Monitor_Shows_Watch", Watch_Interval_Ms, Watch_Shows);
   state.Watch->Set_Enabled(true);
 }
