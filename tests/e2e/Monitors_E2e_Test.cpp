@@ -468,8 +468,21 @@ TEST_F(Monitors, Each_Monitor_Shows_A_Show_Of_Its_Own_One_Plays_And_Esc_On_The_S
     EXPECT_EQ(Playing(all), std::vector<int>{run->Pid()}) << "the shows with the sound output open";
 
     // Esc on the second monitor ends both shows; the run's end counts once.
-    Focus_Window(Server, right->Window_Id);
-    Send_Key(Server, "Escape");
+    // Each show brings its window to the front now and then, which may take
+    // the focus between the test's focus and its key: the press is repeated
+    // into the second monitor's window while its show runs.
+    Wait_Until(
+        [&] {
+            if (!Alive(right->Pid) || !run->Running()) return true;
+            try {
+                Focus_Window(Server, right->Window_Id);
+                Send_Key(Server, "Escape");
+            } catch (const std::runtime_error&) {
+                // The window went meanwhile: the show is ending.
+            }
+            return Wait_Until([&] { return !Alive(right->Pid) || !run->Running(); }, 1000);
+        },
+        End_Ms);
     ASSERT_NO_FATAL_FAILURE(Expect_All_Ended(*run, End_Ms));
     EXPECT_EQ(Skins_Pack(), 4) << Read_File(Settings_File());
 }
