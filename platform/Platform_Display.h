@@ -90,6 +90,9 @@ class Display_Backend {
   // scaled desktop); the screen metrics are in device pixels, forms in
   // logical ones.
   virtual double Device_Pixel_Ratio() { return 1.0; }
+  // The refresh rate of the run's monitor in frames per second, as the
+  // display reports it; 0 when it does not know.
+  virtual double Refresh_Rate() { return 0; }
 
   // Windows. Each returns a handle whose messages go to `proc`, 0 on failure.
   // A top-level window covering x, y, w, h; topmost keeps it above others;

@@ -26,7 +26,8 @@ void For_Each_Gl_Entry(Gl_Functions& t, Visit&& visit) {
   visit(t.BlendFunc, "glBlendFunc"); visit(t.CallList, "glCallList"); visit(t.Clear, "glClear");
   visit(t.ClearColor, "glClearColor"); visit(t.ClearDepth, "glClearDepth"); visit(t.Color3f, "glColor3f");
   visit(t.Color3ub, "glColor3ub"); visit(t.Color4f, "glColor4f"); visit(t.Color4ub, "glColor4ub");
-  visit(t.ColorMask, "glColorMask"); visit(t.CullFace, "glCullFace"); visit(t.DeleteLists, "glDeleteLists");
+  visit(t.ColorMask, "glColorMask");
+  visit(t.CopyTexSubImage2D, "glCopyTexSubImage2D"); visit(t.CullFace, "glCullFace"); visit(t.DeleteLists, "glDeleteLists");
   visit(t.DeleteTextures, "glDeleteTextures"); visit(t.DepthFunc, "glDepthFunc"); visit(t.DepthMask, "glDepthMask");
   visit(t.Disable, "glDisable"); visit(t.Enable, "glEnable"); visit(t.End, "glEnd"); visit(t.EndList, "glEndList");
   visit(t.Finish, "glFinish"); visit(t.Flush, "glFlush"); visit(t.FrontFace, "glFrontFace");
@@ -41,7 +42,7 @@ void For_Each_Gl_Entry(Gl_Functions& t, Visit&& visit) {
   visit(t.PolygonMode, "glPolygonMode"); visit(t.PopAttrib, "glPopAttrib"); visit(t.PopMatrix, "glPopMatrix");
   visit(t.PushAttrib, "glPushAttrib"); visit(t.PushMatrix, "glPushMatrix");
   visit(t.ReadBuffer, "glReadBuffer"); visit(t.ReadPixels, "glReadPixels"); visit(t.Rotatef, "glRotatef");
-  visit(t.Scalef, "glScalef"); visit(t.ShadeModel, "glShadeModel"); visit(t.TexCoord2f, "glTexCoord2f");
+  visit(t.Scalef, "glScalef"); visit(t.Scissor, "glScissor"); visit(t.ShadeModel, "glShadeModel"); visit(t.TexCoord2f, "glTexCoord2f");
   visit(t.TexCoord3f, "glTexCoord3f");
   visit(t.TexCoordPointer, "glTexCoordPointer"); visit(t.VertexPointer, "glVertexPointer");
   visit(t.EnableClientState, "glEnableClientState"); visit(t.DisableClientState, "glDisableClientState");

@@ -28,6 +28,7 @@ struct Gl_Functions {
   void (*Color4f)(GLfloat, GLfloat, GLfloat, GLfloat);
   void (*Color4ub)(GLubyte, GLubyte, GLubyte, GLubyte);
   void (*ColorMask)(GLboolean, GLboolean, GLboolean, GLboolean);
+  void (*CopyTexSubImage2D)(GLenum, GLint, GLint, GLint, GLint, GLint, GLsizei, GLsizei);
   void (*CullFace)(GLenum);
   void (*DeleteLists)(GLuint, GLsizei);
   void (*DeleteTextures)(GLsizei, const GLuint*);
@@ -76,6 +77,7 @@ struct Gl_Functions {
   void (*ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, GLvoid*);
   void (*Rotatef)(GLfloat, GLfloat, GLfloat, GLfloat);
   void (*Scalef)(GLfloat, GLfloat, GLfloat);
+  void (*Scissor)(GLint, GLint, GLsizei, GLsizei);
   void (*ShadeModel)(GLenum);
   void (*TexCoord2f)(GLfloat, GLfloat);
   void (*TexCoord3f)(GLfloat, GLfloat, GLfloat);

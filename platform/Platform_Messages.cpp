@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -167,6 +169,21 @@ bool Get_Message(Window_Message& out) {
     else
       Clock_Sleep_Ms(static_cast<uint32_t>(timeout_ms));
   }
+}
+
+void Wait_For_Message(uint64_t timeout_us) {
+  auto& s = State();
+  if (Clock_Is_Virtual() || Queued_Message_Count() > 0) return;
+  const uint64_t now = Clock_Now_Us();
+  uint64_t until = now + timeout_us;
+  if (const uint64_t due = Next_Timer_Due_Us(); due != 0 && due < until) until = due;
+  if (until <= now) return;
+  const uint64_t left = until - now;
+  // The native wait counts whole milliseconds; less than one is slept.
+  if (left >= 1000 && s.Pump.Wait)
+    s.Pump.Wait(static_cast<int>(left / 1000));
+  else
+    std::this_thread::sleep_for(std::chrono::microseconds(left));
 }
 
 intptr_t Dispatch_Message(const Window_Message& message) {

@@ -84,6 +84,10 @@ bool Peek_Message(Window_Message& out);
 // Waits for a message (sleeping, or moving the virtual clock to the next
 // timer tick). Returns false when the message is WM_QUIT.
 bool Get_Message(Window_Message& out);
+// Waits up to timeout_us for something to take: a native event, or an
+// enabled timer coming due (it wakes at the tick). Returns at once when a
+// message already waits, and on the virtual clock, which moves only when told.
+void Wait_For_Message(uint64_t timeout_us);
 // The application's message hook: sees every message Peek_Message takes
 // (and so Get_Message), before whoever took it acts on it. One at a time;
 // an empty function removes it.

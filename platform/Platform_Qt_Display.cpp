@@ -330,6 +330,8 @@ class Qt_Display : public Display_Backend {
     Watcher_ = std::make_unique<Parent_Watcher>(X_ ? DisplayString(X_) : nullptr);
     Watcher_->Gui_Dispatcher = QAbstractEventDispatcher::instance();
     Wake_Timer_.setSingleShot(true);
+    // A paced frame waits for it: to the millisecond, not Qt's 5 %.
+    Wake_Timer_.setTimerType(Qt::PreciseTimer);
     Messages_Set_Native_Pump(Native_Pump{
         [] { QCoreApplication::processEvents(QEventLoop::AllEvents); },
         [this](int timeout_ms) {
@@ -751,6 +753,8 @@ class Qt_Display : public Display_Backend {
     if (r.Depth_Bits > 0) f.setDepthBufferSize(std::min(r.Depth_Bits, 24));
     f.setStencilBufferSize(r.Stencil_Bits);
     f.setSwapBehavior(r.Double_Buffer ? QSurfaceFormat::DoubleBuffer : QSurfaceFormat::SingleBuffer);
+    // A swap waits for the monitor's vertical blank where the driver can.
+    f.setSwapInterval(1);
     return f;
   }
 
@@ -816,6 +820,11 @@ class Qt_Display : public Display_Backend {
   double Device_Pixel_Ratio() override {
     const QScreen* screen = Run_Screen();
     return screen && screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
+  }
+
+  double Refresh_Rate() override {
+    const QScreen* screen = Run_Screen();
+    return screen ? screen->refreshRate() : 0;
   }
 
   // The monitor of the run's windows: the one chosen while it is there,

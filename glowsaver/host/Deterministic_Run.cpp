@@ -1,7 +1,9 @@
 #include "glowsaver/host/Deterministic_Run.h"
 
+#include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Host_State.h"
 #include "glowsaver/host/Keys_Unit.h"
+#include "glowsaver/render/Scaled_Frame_Unit.h"
 #include "glowsaver/scene/TexturesUnit.h"
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Display.h"
@@ -81,6 +83,14 @@ void Deterministic_After_Frame() {
     std::printf("first-frame monotonic-ns %lld\n", Monotonic_Ns());
     std::fflush(stdout);
   }
+  // When the intro ended, for a benchmark of how long it lasts.
+  static bool intro_reported = false;
+  if (Host.Options.Print_Frame_Rate && All.Intro_Finished && !intro_reported) {
+    intro_reported = true;
+    std::printf("intro-over frame %lld seconds %.3f\n", static_cast<long long>(Host.Frames_Drawn),
+                static_cast<double>(Clock_Now_Us() - Host.Loop_Start_Us) / 1e6);
+    std::fflush(stdout);
+  }
   // A deterministic run holds every texture from its first frame on, instead
   // of uploading each when the show first draws it: its memory over time
   // then shows only what the show's loops do (the frames are the same).
@@ -89,6 +99,15 @@ void Deterministic_After_Frame() {
   for (auto press = first; press != last; ++press) Process_Keys_Once(press->second);
   if (Host.Options.Deterministic) Clock_Advance_Us(static_cast<uint64_t>(std::llround(Host.Options.Frame_Ms * 1000.0)));
   if (Host.Options.Frames > 0 && Host.Frames_Drawn == Host.Options.Frames) Request_Termination();
+}
+
+void Report_Drawn_Size() {
+  if (!Host.Options.Print_Frame_Rate) return;
+  int width = 0, height = 0;
+  Scaled_Frame_Drawn_Size(width, height);
+  std::printf("drawn-size %d %d frame %lld seconds %.3f\n", width, height, static_cast<long long>(Host.Frames_Drawn),
+              static_cast<double>(Clock_Now_Us() - Host.Loop_Start_Us) / 1e6);
+  std::fflush(stdout);
 }
 
 void Deterministic_Report() {

@@ -23,5 +23,8 @@ void Deterministic_After_Frame();
 // peak-memory-kb M"); the first frame also prints "first-frame monotonic-ns T"
 // so that a benchmark can time the start-up.
 void Deterministic_Report();
+// With the frame-rate report asked for: "drawn-size W H frame N seconds S"
+// each time a full-screen show changes the size it draws at.
+void Report_Drawn_Size();
 // The file name of a saved frame: "frame-000042.png".
 std::string Saved_Frame_Name(int64_t frame);

@@ -50,6 +50,12 @@ struct Run_Options {
   std::string Monitor;
   // Print frames drawn, seconds and frames per second when the loop ends.
   bool Print_Frame_Rate = false;
+  // Frames as fast as they come, without waiting for the monitor's refresh
+  // where the driver does not (for measuring).
+  bool Unpaced = false;
+  // A full-screen run always draws at the window's full size, however slow
+  // its frames (--full-resolution, or GLOWSAVER_FULL_RESOLUTION set).
+  bool Full_Resolution = false;
   // Keys pressed after the frame of that number (1-based), the way the show
   // presses them (the one-shot handler with the key's virtual-key code).
   std::multimap<int64_t, uint8_t> Presses;

@@ -3,6 +3,7 @@
 #include "glowsaver/director/FullTimersUnit.h"
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Deterministic_Run.h"
+#include "glowsaver/host/Frame_Pacing.h"
 #include "glowsaver/host/Host_State.h"
 #include "glowsaver/host/Monitor_Shows.h"
 #include "glowsaver/host/Keys_Unit.h"
@@ -10,6 +11,7 @@
 #include "glowsaver/objects/Morphing_3D_obj.h"
 #include "glowsaver/render/Compose_Frame_Unit.h"
 #include "glowsaver/render/Main_OpenGL_Unit.h"
+#include "glowsaver/render/Scaled_Frame_Unit.h"
 #include "glowsaver/scene/GL_Utilities.h"
 #include "glowsaver/scene/TexturesUnit.h"
 #include "glowsaver/host/Settings_Dialog_Link.h"
@@ -58,7 +60,9 @@ void Frame_Step() {
   s.Prev_Anim_Clock = s.Anim_Clock_Ms;
   s.Anim_Clock_Ms = Next_Anim_Clock(s.Prev_Anim_Clock, Clock_Tick_Ms(), s.Loop_Start_Tick);
   if (!s.Render_Paused) {
+    Scaled_Frame_Begin();
     Compose_Frame();
+    Scaled_Frame_Finish();
     Deterministic_Before_Swap(s.GL_Window);
     Desktop().Gl_Swap_Buffers(s.GL_Window);
   }
@@ -153,11 +157,20 @@ bool Render_Loop() {
   bool music_waits = s.Run_Mode_Fullscreen && !s.No_Music && !s.Fullscreen_From_Settings && launch;
   // 10. The screen's gamma; an offscreen run shows nothing on the screen.
   if (s.Run_Mode_Fullscreen && s.Use_Custom_Gamma && !Host.Options.Offscreen) Apply_Gamma(s.Gamma_Factor);
+  // Frames on a screen come no faster than the monitor shows them; a
+  // full-screen show too slow for its size draws smaller (Frame_Pacing).
+  // Runs that are measured or compared frame for frame keep every frame as
+  // it comes, at full size.
+  const bool on_screen = !Host.Options.Offscreen && !Host.Options.Deterministic && !Clock_Is_Virtual();
+  Frame_Pacer pacer(Desktop().Refresh_Rate(), on_screen && !Host.Options.Unpaced);
+  const bool adaptive = on_screen && s.Run_Mode_Fullscreen && !Host.Options.Full_Resolution;
+  Render_Scale_Control scale;
   // 11. The loop starts.
   s.Main_Loop_Stop = False32;
   s.Loop_Start_Tick = Clock_Tick_Ms();
   Host.Loop_Start_Us = Clock_Now_Us();
-  // 12. One message or one frame per pass.
+  // 12. One message or one frame per pass; a frame that must wait for its
+  // turn leaves the time to the messages.
   while (!s.Main_Loop_Stop) {
     Window_Message m;
     if (Peek_Message(m)) {
@@ -167,7 +180,17 @@ bool Render_Loop() {
         s.Main_Loop_Stop = True32;
       else
         Dispatch_Message(m);
+    } else if (const uint64_t wait = pacer.Wait_Us(Clock_Now_Us()); wait > 0) {
+      Wait_For_Message(wait);
     } else {
+      pacer.Frame_Started(Clock_Now_Us());
+      if (adaptive && pacer.Last_Cost_Us() > 0) {
+        scale.Frame_Cost(Clock_Now_Us(), pacer.Last_Cost_Us());
+        if (scale.Take_Change()) {
+          Scaled_Frame_Use_Scale(scale.Scale());
+          Report_Drawn_Size();
+        }
+      }
       Frame_Step();
       if (music_waits) {
         music_waits = false;

@@ -214,6 +214,14 @@ std::string Usage_Text() {
          "  --window-id ID     draw into the window ID (decimal, or hexadecimal after 0x)\n"
          "  --fps, -fps        show the frame rate from the start (the F key)\n"
          "\n"
+         "Frames:\n"
+         "  a full-screen show whose frames stay below 30 a second draws them smaller\n"
+         "  and scales them up to the screen (down to half the width and height)\n"
+         "  --full-resolution  always draw at the screen's full size (also when the\n"
+         "                     variable GLOWSAVER_FULL_RESOLUTION is set, e.g. to 1)\n"
+         "  --unpaced          draw frames as fast as they come, even where the driver\n"
+         "                     does not wait for the monitor's refresh\n"
+         "\n"
          "Monitors:\n"
          "  full screen covers every monitor: this process draws the show on the primary\n"
          "  one and starts one show of its own for each other monitor; they end as one\n"
@@ -323,6 +331,10 @@ bool Parse_Run_Options(const std::vector<std::string>& arguments, const char* sc
       options.Offscreen_Height = h;
     } else if (a == "--print-frame-rate") {
       options.Print_Frame_Rate = true;
+    } else if (a == "--unpaced") {
+      options.Unpaced = true;
+    } else if (a == "--full-resolution") {
+      options.Full_Resolution = true;
     } else if (a.starts_with("--press")) {
       const char* usage = "--press needs a list of FRAME:KEY pairs (300:13,600:107).";
       if (!take_value("--press")) return fail(usage);
@@ -512,6 +524,10 @@ int Glowsaver_Main(int argc, char** argv) {
     Halt_Process(1);
   }
   if (!options_ok) Fail_Start(error);
+  // The variable does what the switch does, for a program started by another
+  // (XScreenSaver, an idle daemon) whose command line is not at hand.
+  if (const char* full = std::getenv("GLOWSAVER_FULL_RESOLUTION"); full && *full && std::string(full) != "0")
+    Host.Options.Full_Resolution = true;
   Deterministic_Start();
   // SIGTERM and SIGINT end the run the orderly way; a run that has not ended
   // in time (stuck decoding or in a driver) is ended by the deadline.
@@ -606,7 +622,9 @@ int Glowsaver_Main(int argc, char** argv) {
       } else if (!Host.Options.Root) {
         std::vector<std::string> switches;
         for (const std::string& a : arguments)
-          if (a == "--fps" || a == "-fps" || a == "--print-frame-rate") switches.push_back(a);
+          if (a == "--fps" || a == "-fps" || a == "--print-frame-rate" || a == "--unpaced" ||
+              a == "--full-resolution")
+            switches.push_back(a);
         Monitor_Shows_Start(switches);
       }
     }

@@ -7,6 +7,7 @@
 #include "glowsaver/host/WinMainUnit.h"
 #include "glowsaver/objects/Blob_Unit.h"
 #include "glowsaver/objects/Morphing_3D_obj.h"
+#include "glowsaver/render/Scaled_Frame_Unit.h"
 #include "glowsaver/render/Scene_Setup_Unit.h"
 #include "glowsaver/render/Tunnel_Unit.h"
 #include "glowsaver/scene/TexturesUnit.h"
@@ -66,7 +67,11 @@ bool Setup_Pixel_Format(int width, int height) {
 
 void Resize_View(int width, int height) {
   if (height == 0) height = 1;
-  Gl.Viewport(0, 0, width, height);
+  // The show draws at its drawn size, the window's unless it is scaled.
+  Scaled_Frame_Window_Size(width, height);
+  int drawn_width = 0, drawn_height = 0;
+  Scaled_Frame_Drawn_Size(drawn_width, drawn_height);
+  Gl.Viewport(0, 0, drawn_width, drawn_height);
   Gl.MatrixMode(GL_PROJECTION);
   Gl.LoadIdentity();
   Glu.Perspective(45.0, View_Aspect, 1.0, 100.0);
@@ -109,6 +114,7 @@ void Shutdown_GL() {
   auto& s = All;
   // Pictures still waiting for a texture of this context go with it.
   Discard_Waiting_Textures();
+  Scaled_Frame_Release();
   Desktop().Gl_Done_Current();
   Gl_Unbind();
   Desktop().Gl_Delete_Context(s.GL_Window);

@@ -1,6 +1,7 @@
 #include "glowsaver/render/Overlays_Unit.h"
 
 #include "glowsaver/host/ALL_Variables.h"
+#include "glowsaver/render/Scaled_Frame_Unit.h"
 #include "glowsaver/scene/TexturesUnit.h"
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_GL.h"
@@ -137,7 +138,12 @@ void Draw_Overlays() {
   if (!s.Run_Mode_Fullscreen) return;
   if (s.Help_Panel_Visible && s.Intro_Finished) {
     Draw_Help_Panel(s.Help_Panel_X, s.Help_Panel_Y);
-    Draw_Text_Line(Resolution_Line(s.View_Width, s.View_Height, s.Desktop_Bpp), 3, s.Res_Text_X, s.Res_Text_Y);
+    int drawn_width = 0, drawn_height = 0;
+    Scaled_Frame_Drawn_Size(drawn_width, drawn_height);
+    const std::string line = Scaled_Frame_Is_Scaled()
+                                 ? Resolution_Line(s.View_Width, s.View_Height, s.Desktop_Bpp, drawn_width, drawn_height)
+                                 : Resolution_Line(s.View_Width, s.View_Height, s.Desktop_Bpp);
+    Draw_Text_Line(line, 3, s.Res_Text_X, s.Res_Text_Y);
     Draw_Text_Line(Fps_Line(), 3, s.Res_Text_X + 0.92f, s.Res_Text_Y);
   }
   if (s.FPS_Overlay_Visible) Draw_Text_Line(Fps_Line(), 0, s.FPS_Text_X, s.FPS_Text_Y);
@@ -204,6 +210,12 @@ float Clock_Line_24h_X(float x, size_t cells) {
 
 std::string Date_Line(const QDate& date, const QLocale& locale) {
   return locale.toString(date, QLocale::ShortFormat).toStdString();
+}
+
+std::string Resolution_Line(int32_t width, int32_t height, int32_t bits_per_pixel, int32_t drawn_width,
+                            int32_t drawn_height) {
+  return "Drawn: " + std::to_string(drawn_width) + " x " + std::to_string(drawn_height) + " of " +
+         std::to_string(width) + " x " + std::to_string(height) + " x " + std::to_string(bits_per_pixel) + " Bpp";
 }
 
 std::string Resolution_Line(int32_t width, int32_t height, int32_t bits_per_pixel) {

@@ -82,3 +82,7 @@ float Clock_Line_24h_X(float x, size_t cells);
 std::string Date_Line(const QDate& date, const QLocale& locale);
 // "Current Resolution: W x H x BPP Bpp".
 std::string Resolution_Line(int32_t width, int32_t height, int32_t bits_per_pixel);
+// The same line while the show draws smaller than the screen and scales the
+// frames up: "Drawn: 960 x 540 of 1920 x 1080 x 32 Bpp".
+std::string Resolution_Line(int32_t width, int32_t height, int32_t bits_per_pixel, int32_t drawn_width,
+                            int32_t drawn_height);
