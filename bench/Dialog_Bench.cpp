@@ -58,7 +58,9 @@ struct Bench_Home {
             {"XDG_DATA_HOME", Home.Path() + "/data"},
             {"XDG_CACHE_HOME", Home.Path() + "/cache"},
             {"SDL_AUDIODRIVER", "dummy"},
-            {"XSCREENSAVER_WINDOW", ""}};
+            {"XSCREENSAVER_WINDOW", ""},
+            // Every frame the machine can draw.
+            {"GLOWSAVER_UNPACED", "1"}};
   }
 };
 

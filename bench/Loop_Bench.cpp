@@ -21,7 +21,9 @@ int main(int argc, char** argv) {
     Child_Process run(saver, {"--frames", std::to_string(frames), "--print-frame-rate"},
                       {{"DISPLAY", x.Display_Name()}, {"LIBGL_ALWAYS_SOFTWARE", "1"},
                        {"XDG_CONFIG_HOME", home.Path() + "/config"}, {"XDG_DATA_HOME", home.Path() + "/data"},
-                       {"XDG_CACHE_HOME", home.Path() + "/cache"}, {"XSCREENSAVER_WINDOW", ""}});
+                       {"XDG_CACHE_HOME", home.Path() + "/cache"}, {"XSCREENSAVER_WINDOW", ""},
+                       // Every frame the machine can draw, at full size.
+                       {"GLOWSAVER_UNPACED", "1"}, {"GLOWSAVER_FULL_RESOLUTION", "1"}});
     if (!run.Wait_Exit(300000)) {
       std::printf("%dx%d: did not finish\n", w, h);
       continue;

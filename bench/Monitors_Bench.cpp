@@ -25,16 +25,11 @@
 // Usage: monitors_bench [frames] [rounds] [atunnel seconds]
 //   (default 150 frames per glowsaver run, 2 rounds, 10 s per atunnel run;
 //   GLOWSAVER_TREE names the install tree whose glowsaver is measured)
-#include "E2e_Support.h"
+#include "Show_Runs.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/mman.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -50,61 +45,7 @@
 
 namespace {
 
-// Where Debian's xscreensaver-gl installs the hack.
-const char* const Monitors_Atunnel = "/usr/libexec/xscreensaver/atunnel";
 constexpr int Monitors_Width = 1920, Monitors_Height = 1080;
-// An atunnel's measured window starts once each has shown this many frames.
-constexpr long long Monitors_Warm_Swaps = 10;
-// A program that has shown no frame by then (or, for glowsaver, not ended
-// after its frames at 1 fps and this much more) counts as failed.
-constexpr int Monitors_Start_Timeout_Ms = 60000;
-
-long long Monotonic_Ns() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1000000000ll + t.tv_nsec;
-}
-
-// The 1, 5 and 15 minute load averages, as /proc/loadavg gives them.
-std::string Monitors_Load() {
-  std::ifstream file("/proc/loadavg");
-  std::string one, five, fifteen;
-  if (!(file >> one >> five >> fifteen)) return "?";
-  return one + " " + five + " " + fifteen;
-}
-
-std::string Monitors_Tail(std::string text) {
-  if (text.size() > 400) text = "..." + text.substr(text.size() - 400);
-  return text;
-}
-
-// One show's line of `--print-frame-rate`.
-struct Show_Report {
-  std::string Monitor;  // empty for the run's own show
-  long long Frames = 0;
-  double Seconds = 0;
-  double Fps = 0;
-};
-
-// Every report line in a run's stdout (other lines, such as the first
-// frame's time, are skipped).
-std::vector<Show_Report> Parse_Show_Reports(const std::string& text) {
-  std::vector<Show_Report> reports;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    Show_Report report;
-    long long peak_kb = 0;
-    int end = 0;
-    if (std::sscanf(line.c_str(), "frames %lld seconds %lf fps %lf peak-memory-kb %lld%n", &report.Frames,
-                    &report.Seconds, &report.Fps, &peak_kb, &end) != 4)
-      continue;
-    const std::string rest = line.substr(static_cast<size_t>(end));
-    const std::string tag = " monitor ";
-    if (rest.starts_with(tag)) report.Monitor = rest.substr(tag.size());
-    reports.push_back(report);
-  }
-  return reports;
-}
 
 // One full-screen glowsaver run on `x`, ended by its own `--frames`, in a
 // home of its own (settings at their defaults, a runtime folder for the
@@ -126,131 +67,20 @@ std::vector<Show_Report> Run_Glowsaver(const std::string& saver, const Xvfb_Serv
                      {"XDG_CACHE_HOME", home.Path() + "/cache"},
                      {"XDG_RUNTIME_DIR", home.Path() + "/run"},
                      {"SDL_AUDIODRIVER", "dummy"},
-                     {"XSCREENSAVER_WINDOW", ""}});
-  if (!run.Wait_Exit(frames * 1000 + Monitors_Start_Timeout_Ms)) {
+                     {"XSCREENSAVER_WINDOW", ""},
+                     // Every frame the machine can draw, at full size.
+                     {"GLOWSAVER_UNPACED", "1"},
+                     {"GLOWSAVER_FULL_RESOLUTION", "1"}});
+  if (!run.Wait_Exit(frames * 1000 + Show_Start_Timeout_Ms)) {
     std::fprintf(stderr, "monitors_bench: glowsaver did not finish; its stderr:\n%s\n",
-                 Monitors_Tail(run.Stderr()).c_str());
+                 Bench_Tail(run.Stderr()).c_str());
     return {};
   }
   std::vector<Show_Report> reports = Parse_Show_Reports(run.Stdout());
   if (reports.empty())
     std::fprintf(stderr, "monitors_bench: glowsaver ended with %d and no report; its stderr:\n%s\n", run.Exit_Code(),
-                 Monitors_Tail(run.Stderr()).c_str());
+                 Bench_Tail(run.Stderr()).c_str());
   return reports;
-}
-
-// The record the swap-count probe keeps in a file of the bench's, mapped
-// here too: a sequence number (odd while the probe writes), the swaps so far
-// and the CLOCK_MONOTONIC ns when the last one returned.
-class Swap_Counter {
- public:
-  Swap_Counter() {
-    Path_ = Folder_.Path() + "/swaps";
-    const int fd = open(Path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) throw std::runtime_error("cannot make " + Path_);
-    void* memory = MAP_FAILED;
-    if (ftruncate(fd, Record_Bytes) == 0)
-      memory = mmap(nullptr, Record_Bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    close(fd);
-    if (memory == MAP_FAILED) throw std::runtime_error("cannot map " + Path_);
-    Record_ = static_cast<long long*>(memory);
-  }
-  ~Swap_Counter() { munmap(Record_, Record_Bytes); }
-  Swap_Counter(const Swap_Counter&) = delete;
-  Swap_Counter& operator=(const Swap_Counter&) = delete;
-
-  // The value of SWAP_COUNT_FILE for the probe.
-  const std::string& Path() const { return Path_; }
-  // The swaps so far and when the last returned, read whole.
-  void Read(long long* swaps, long long* last_ns) const {
-    for (;;) {
-      const long long before = std::atomic_ref<long long>(Record_[0]).load();
-      *swaps = std::atomic_ref<long long>(Record_[1]).load();
-      *last_ns = std::atomic_ref<long long>(Record_[2]).load();
-      if (before % 2 == 0 && std::atomic_ref<long long>(Record_[0]).load() == before) return;
-    }
-  }
-  long long Swaps() const {
-    long long swaps = 0, last_ns = 0;
-    Read(&swaps, &last_ns);
-    return swaps;
-  }
-
- private:
-  static constexpr size_t Record_Bytes = 4096;
-  Temp_Folder Folder_;
-  std::string Path_;
-  long long* Record_ = nullptr;
-};
-
-// One atunnel per rectangle of `x`, each drawing into a window of the
-// bench's made there (as XScreenSaver's daemon gives each monitor a window
-// and a hack), all at once. Once each has shown Monitors_Warm_Swaps frames,
-// the frames each shows over `seconds` give its fps, in the rectangles'
-// order; no figures (and a line on stderr) when one showed nothing or
-// ended. With `seconds` 0 it only runs them until they are warm.
-std::vector<double> Run_Atunnels(const Xvfb_Server& x, const std::vector<Window_Rect>& rects, double seconds,
-                                 const std::string& shader_cache) {
-  std::vector<Window> windows;
-  std::vector<std::unique_ptr<Swap_Counter>> counters;
-  std::vector<std::unique_ptr<Child_Process>> runs;
-  for (size_t i = 0; i < rects.size(); ++i) {
-    const Window_Rect& r = rects[i];
-    windows.push_back(Create_Test_Window(x.X(), r.X, r.Y, r.Width, r.Height, 0x000000, "atunnel " + std::to_string(i)));
-    counters.push_back(std::make_unique<Swap_Counter>());
-    char id[32];
-    std::snprintf(id, sizeof id, "0x%lx", windows.back());
-    runs.push_back(
-        std::make_unique<Child_Process>(Monitors_Atunnel, std::vector<std::string>{"-window-id", id},
-                                        std::map<std::string, std::string>{{"DISPLAY", x.Display_Name()},
-                                                                           {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                                                                           {"MESA_SHADER_CACHE_DIR", shader_cache},
-                                                                           {"LD_PRELOAD", SWAP_COUNT_PROBE},
-                                                                           {"SWAP_COUNT_FILE", counters.back()->Path()},
-                                                                           {"XSCREENSAVER_WINDOW", ""}}));
-  }
-  auto all_running = [&] {
-    return std::all_of(runs.begin(), runs.end(), [](const auto& run) { return run->Running(); });
-  };
-  Wait_Until(
-      [&] {
-        return !all_running() || std::all_of(counters.begin(), counters.end(), [](const auto& counter) {
-          return counter->Swaps() >= Monitors_Warm_Swaps;
-        });
-      },
-      Monitors_Start_Timeout_Ms);
-  bool warm = std::all_of(counters.begin(), counters.end(),
-                          [](const auto& counter) { return counter->Swaps() >= Monitors_Warm_Swaps; });
-  std::vector<long long> first_swaps(runs.size()), first_ns(runs.size());
-  for (size_t i = 0; i < runs.size(); ++i) counters[i]->Read(&first_swaps[i], &first_ns[i]);
-  if (warm && seconds > 0) {
-    const long long start = Monotonic_Ns();
-    const auto window_ms = static_cast<long long>(seconds * 1000);
-    Wait_Until([&] { return Monotonic_Ns() - start >= window_ms * 1000000 || !all_running(); },
-               static_cast<int>(window_ms) + 10000);
-  }
-  const bool ran = all_running();
-  std::vector<double> fps;
-  for (size_t i = 0; i < runs.size(); ++i) {
-    long long swaps = 0, last_ns = 0;
-    counters[i]->Read(&swaps, &last_ns);
-    if (last_ns > first_ns[i]) fps.push_back((swaps - first_swaps[i]) / ((last_ns - first_ns[i]) / 1e9));
-  }
-  for (auto& run : runs) {
-    run->Signal(SIGTERM);
-    run->Wait_Exit(15000);  // else the destructor kills it
-  }
-  for (Window window : windows) Destroy_Window(x.X(), window);
-  if (!warm || !ran) {
-    for (auto& run : runs)
-      std::fprintf(stderr, "monitors_bench: atunnel %s; its stderr:\n%s\n",
-                   warm ? "ended before its time was over" : "showed too few frames",
-                   Monitors_Tail(run->Stderr()).c_str());
-    return {};
-  }
-  if (seconds <= 0) return {};
-  if (fps.size() != runs.size()) return {};
-  return fps;
 }
 
 // Makes the server's one screen into two monitors side by side, "left" (on
@@ -315,8 +145,8 @@ int Monitors_Bench_Main(int argc, char** argv) {
   const double seconds = argc > 3 ? std::max(1.0, std::atof(argv[3])) : 10.0;
   setenv("GLOWSAVER_TREE", GLOWSAVER_TREE_DEFAULT, 0);
   const std::string saver = Tree_Folder() + "/glowsaver";
-  const bool atunnel = access(Monitors_Atunnel, X_OK) == 0;
-  const long long bench_start = Monotonic_Ns();
+  const bool atunnel = access(Atunnel_Program, X_OK) == 0;
+  const long long bench_start = Bench_Monotonic_Ns();
 
   Xvfb_Server one(Monitors_Width, Monitors_Height);
   Xvfb_Server two(2 * Monitors_Width, Monitors_Height);
@@ -338,18 +168,18 @@ int Monitors_Bench_Main(int argc, char** argv) {
     std::printf(
         "atunnel: one %dx%d window, or two side by side with an atunnel each (XScreenSaver runs one hack per\n"
         "  monitor), default options; buffer swaps counted over %.0f s, once each has shown %lld frames\n",
-        Monitors_Width, Monitors_Height, seconds, Monitors_Warm_Swaps);
+        Monitors_Width, Monitors_Height, seconds, Atunnel_Warm_Swaps);
   else
     std::printf("atunnel is not installed (%s): install xscreensaver-gl to see it beside glowsaver; left out\n",
-                Monitors_Atunnel);
+                Atunnel_Program);
   std::printf("%d rounds, the configurations in turns (order reversed every other round); load average %s at start\n\n",
-              rounds, Monitors_Load().c_str());
+              rounds, Bench_Load().c_str());
   std::fflush(stdout);
 
   // Priming: one short untimed run of each program fills the shared cache.
   Temp_Folder shader_cache;
   Run_Glowsaver(saver, one, 5, shader_cache.Path());
-  if (atunnel) Run_Atunnels(one, one_window, 0, shader_cache.Path());
+  if (atunnel) Run_Atunnels(one, one_window, 0, shader_cache.Path(), "monitors_bench");
 
   std::vector<Monitors_Row> glowsaver_rows{{"glowsaver, one monitor", {}},
                                            {"glowsaver, two monitors: left (own)", {}},
@@ -389,17 +219,17 @@ int Monitors_Bench_Main(int argc, char** argv) {
         std::printf("round %d  glowsaver two monitors %s", round + 1, what.c_str());
       } else {
         const bool both = configuration == 3;
-        const std::vector<double> fps =
-            Run_Atunnels(both ? two : one, both ? two_windows : one_window, seconds, shader_cache.Path());
-        for (size_t i = 0; i < fps.size(); ++i) {
-          atunnel_rows[both ? 1 + i : 0].Fps[r] = fps[i];
-          what += "  " + Figure(fps[i], "%.2f") + " fps";
+        const std::vector<Atunnel_Figures> figures = Run_Atunnels(both ? two : one, both ? two_windows : one_window,
+                                                                  seconds, shader_cache.Path(), "monitors_bench");
+        for (size_t i = 0; i < figures.size(); ++i) {
+          atunnel_rows[both ? 1 + i : 0].Fps[r] = figures[i].Fps;
+          what += "  " + Figure(figures[i].Fps, "%.2f") + " fps";
         }
         if (both) atunnel_rows[3].Fps[r] = atunnel_rows[1].Fps[r] + atunnel_rows[2].Fps[r];
         std::printf("round %d  atunnel %s %s", round + 1, both ? "two windows   " : "one window    ",
-                    fps.empty() ? "  failed" : what.c_str());
+                    figures.empty() ? "  failed" : what.c_str());
       }
-      std::printf("   [load %s]\n", Monitors_Load().c_str());
+      std::printf("   [load %s]\n", Bench_Load().c_str());
       std::fflush(stdout);
     }
   }
@@ -408,8 +238,8 @@ int Monitors_Bench_Main(int argc, char** argv) {
   Print_Rows(glowsaver_rows, rounds, glowsaver_rows[0].Mean());
   if (atunnel) Print_Rows(atunnel_rows, rounds, atunnel_rows[0].Mean());
   std::printf("both: the frames per second drawn on the two monitors together\n");
-  std::printf("load average %s at the end; the bench took %.0f s\n", Monitors_Load().c_str(),
-              (Monotonic_Ns() - bench_start) / 1e9);
+  std::printf("load average %s at the end; the bench took %.0f s\n", Bench_Load().c_str(),
+              (Bench_Monotonic_Ns() - bench_start) / 1e9);
   return 0;
 }
 

@@ -220,7 +220,8 @@ std::string Usage_Text() {
          "  --full-resolution  always draw at the screen's full size (also when the\n"
          "                     variable GLOWSAVER_FULL_RESOLUTION is set, e.g. to 1)\n"
          "  --unpaced          draw frames as fast as they come, even where the driver\n"
-         "                     does not wait for the monitor's refresh\n"
+         "                     does not wait for the monitor's refresh (also when the\n"
+         "                     variable GLOWSAVER_UNPACED is set)\n"
          "\n"
          "Monitors:\n"
          "  full screen covers every monitor: this process draws the show on the primary\n"
@@ -524,10 +525,15 @@ int Glowsaver_Main(int argc, char** argv) {
     Halt_Process(1);
   }
   if (!options_ok) Fail_Start(error);
-  // The variable does what the switch does, for a program started by another
-  // (XScreenSaver, an idle daemon) whose command line is not at hand.
-  if (const char* full = std::getenv("GLOWSAVER_FULL_RESOLUTION"); full && *full && std::string(full) != "0")
-    Host.Options.Full_Resolution = true;
+  // The variables do what the switches do, for a program started by another
+  // (XScreenSaver, an idle daemon, the settings dialog's preview, a
+  // benchmark) whose command line is not at hand.
+  auto variable_set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value && std::string(value) != "0";
+  };
+  if (variable_set("GLOWSAVER_FULL_RESOLUTION")) Host.Options.Full_Resolution = true;
+  if (variable_set("GLOWSAVER_UNPACED")) Host.Options.Unpaced = true;
   Deterministic_Start();
   // SIGTERM and SIGINT end the run the orderly way; a run that has not ended
   // in time (stuck decoding or in a driver) is ended by the deadline.

@@ -275,6 +275,10 @@ protected:
             {"XDG_CACHE_HOME", Cache_Folder().string()},
             {"XDG_RUNTIME_DIR", runtime.string()},
             {"XSCREENSAVER_WINDOW", ""},
+            // The tests compare pictures: a show that draws smaller while the
+            // machine is busy would change them all at once. The test of the
+            // drawn size sets this empty.
+            {"GLOWSAVER_FULL_RESOLUTION", "1"},
         };
         for (auto& [name, value] : env) all[name] = value;
         if (tree == Tree_Folder() && !env.count("GLOWSAVER_KEY_STORE")) {

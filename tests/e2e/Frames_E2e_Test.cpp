@@ -1,0 +1,142 @@
+// The frames of a full-screen run as a machine without a graphics driver
+// shows them (Mesa's llvmpipe under Xvfb, which has no vertical sync): cheap
+// frames come no faster than a 60 Hz monitor refreshes, and a screen too
+// large to fill 30 times a second is drawn smaller and scaled up to cover
+// it whole.
+#include "E2e_Support.h"
+
+#include <gtest/gtest.h>
+
+// After GoogleTest: Xlib's macros (None, Bool) would break its headers.
+#include <X11/Xlib.h>
+
+#include "Glowsaver_Fixture.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace glowsaver_e2e;
+
+// The frames per second of the run's `--print-frame-rate` report; -1 without one.
+double Reported_Fps(const std::string& text) {
+    const size_t at = text.find("frames ");
+    long long frames = 0;
+    double seconds = 0, fps = -1;
+    if (at == std::string::npos ||
+        std::sscanf(text.c_str() + at, "frames %lld seconds %lf fps %lf", &frames, &seconds, &fps) != 3)
+        return -1;
+    return fps;
+}
+
+// The centre of the picture's brightest pixels (within a tenth of the
+// brightest), as shares of its width and height; {-1, -1} for a black one.
+std::pair<double, double> Bright_Centre(const Rgb_Image& shot) {
+    auto brightness = [&](int x, int y) {
+        const uint32_t p = shot.Pixel(x, y);
+        return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
+    };
+    int brightest = 0;
+    for (int y = 0; y < shot.Height; y += 2) {
+        for (int x = 0; x < shot.Width; x += 2) brightest = std::max(brightest, brightness(x, y));
+    }
+    if (brightest < 3 * 64) return {-1, -1};
+    double x_sum = 0, y_sum = 0, count = 0;
+    for (int y = 0; y < shot.Height; y += 2) {
+        for (int x = 0; x < shot.Width; x += 2) {
+            if (brightness(x, y) * 10 < brightest * 9) continue;
+            x_sum += x;
+            y_sum += y;
+            count += 1;
+        }
+    }
+    return {x_sum / count / shot.Width, y_sum / count / shot.Height};
+}
+
+class Frames_Small : public Glowsaver {
+protected:
+    Frames_Small() : Glowsaver(320, 240) {}
+};
+
+class Frames_Large : public Glowsaver {
+protected:
+    Frames_Large() : Glowsaver(2560, 1440) {}
+};
+
+TEST_F(Frames_Small, Cheap_Frames_Come_No_Faster_Than_The_Monitor_Refreshes) {
+    // Xvfb reports no refresh rate and has no vertical sync: 60 Hz.
+    auto saver = Start({"--print-frame-rate"});
+    ASSERT_TRUE(Wait_Fullscreen_Window(*saver)) << Output(*saver);
+    ASSERT_TRUE(Wait_Run_Progress(*saver)) << Output(*saver);
+    saver->Signal(SIGTERM);
+    ASSERT_TRUE(saver->Wait_Exit(End_Ms)) << Output(*saver);
+    const double fps = Reported_Fps(saver->Stdout());
+    ASSERT_GT(fps, 0) << Output(*saver);
+    EXPECT_LE(fps, 61.0) << Output(*saver);
+}
+
+TEST_F(Frames_Large, A_Screen_Too_Large_For_The_Machine_Is_Drawn_Smaller_And_Still_Covered_Whole) {
+    // As users run it: no switch, no variable.
+    auto saver = Start({"--print-frame-rate"}, {{"GLOWSAVER_FULL_RESOLUTION", ""}});
+    auto window = Wait_Fullscreen_Window(*saver);
+    ASSERT_TRUE(window) << Output(*saver);
+    ASSERT_TRUE(Wait_Until([&] { return saver->Stdout().find("drawn-size") != std::string::npos || !saver->Running(); },
+                           60000) &&
+                saver->Running())
+        << "the show never drew smaller\n"
+        << Output(*saver);
+    int width = 0, height = 0;
+    const std::string out = saver->Stdout();
+    ASSERT_EQ(std::sscanf(out.c_str() + out.find("drawn-size"), "drawn-size %d %d", &width, &height), 2);
+    EXPECT_GE(width, 2560 / 2);
+    EXPECT_LT(width, 2560);
+    EXPECT_EQ(height, (1440 * width + 1280) / 2560) << "the drawn size keeps the screen's aspect";
+    // The intro's star burst, drawn smaller, still sits in the middle of the
+    // screen: the drawn part is scaled up to the whole window, not left in
+    // its corner.
+    Rgb_Image shot;
+    Wait_Until(
+        [&] {
+            shot = Capture_Window(X, *window);
+            return Bright_Centre(shot).first >= 0 || !saver->Running();
+        },
+        60000);
+    const auto [x, y] = Bright_Centre(shot);
+    EXPECT_NEAR(x, 0.5, 0.1) << Output(*saver);
+    EXPECT_NEAR(y, 0.5, 0.1) << Output(*saver);
+    saver->Signal(SIGTERM);
+    ASSERT_TRUE(saver->Wait_Exit(End_Ms)) << Output(*saver);
+    EXPECT_EQ(saver->Exit_Code(), 0) << Output(*saver);
+}
+
+TEST_F(Frames_Large, Full_Resolution_Keeps_Every_Frame_At_The_Screens_Size) {
+    const struct {
+        std::vector<std::string> Args;
+        std::map<std::string, std::string> Env;
+    } cases[] = {
+        {{"--print-frame-rate", "--full-resolution"}, {{"GLOWSAVER_FULL_RESOLUTION", ""}}},
+        {{"--print-frame-rate"}, {{"GLOWSAVER_FULL_RESOLUTION", "1"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args.back());
+        auto saver = Start(c.Args, c.Env);
+        ASSERT_TRUE(Wait_Fullscreen_Window(*saver)) << Output(*saver);
+        // Well past the two slow seconds after which a show draws smaller.
+        std::this_thread::sleep_for(std::chrono::seconds(8));
+        ASSERT_TRUE(Wait_Run_Progress(*saver)) << Output(*saver);
+        saver->Signal(SIGTERM);
+        ASSERT_TRUE(saver->Wait_Exit(End_Ms)) << Output(*saver);
+        EXPECT_EQ(saver->Stdout().find("drawn-size"), std::string::npos) << Output(*saver);
+        EXPECT_GT(Reported_Fps(saver->Stdout()), 0) << Output(*saver);
+    }
+}
+
+}  // namespace
