@@ -1,6 +1,7 @@
 // The GL window unit on a real context under Xvfb with llvmpipe: the fixed
-// projection, the viewport of a zero-height window, and the preview's movie
-// fallback playing inside a foreign parent window.
+// projection, the viewport of a zero-height window, a frame drawn smaller and
+// scaled up, and the preview's movie fallback playing inside a foreign
+// parent window.
 #include <gtest/gtest.h>
 
 #include "Gl_Test_Support.h"
@@ -9,6 +10,7 @@
 #include "glowsaver/host/Launch_Unit.h"
 #include "glowsaver/host/Main_Loop_Unit.h"
 #include "glowsaver/render/Main_OpenGL_Unit.h"
+#include "glowsaver/render/Scaled_Frame_Unit.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Files.h"
 #include "platform/Platform_GL.h"
@@ -80,6 +82,74 @@ TEST_F(Gl_Window, A_Cleared_Frame_Reads_Back_As_The_Clear_Colour) {
   EXPECT_NEAR(p.Pixels[1], 128, 1);
   EXPECT_EQ(p.Pixels[2], 255);
   Shutdown_GL();
+}
+
+TEST_F(Gl_Window, A_Frame_Drawn_Smaller_Covers_The_Whole_Window_To_Its_Edges_And_Leaves_The_State_As_It_Was) {
+  All.Run_Mode_Fullscreen = True32;
+  Host.Options.Offscreen = true;
+  All.GL_Window = Create_Fullscreen_Window(200, 100);
+  ASSERT_TRUE(Setup_Pixel_Format(200, 100));
+  Gl.ClearColor(0, 0, 0, 1);
+  Gl.Clear(GL_COLOR_BUFFER_BIT);
+  Scaled_Frame_Use_Scale(0.5);
+  int drawn_width = 0, drawn_height = 0;
+  Scaled_Frame_Drawn_Size(drawn_width, drawn_height);
+  EXPECT_EQ(drawn_width, 100);
+  EXPECT_EQ(drawn_height, 50);
+  GLfloat projection_before[16], projection_after[16];
+  Gl.GetFloatv(GL_PROJECTION_MATRIX, projection_before);
+  // The frame: the drawn part's left half red, its right half blue, drawn
+  // with the show's depth test on.
+  Scaled_Frame_Begin();
+  Gl.ClearColor(1, 0, 0, 1);
+  Gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  Gl.Enable(GL_DEPTH_TEST);
+  Gl.MatrixMode(GL_PROJECTION);
+  Gl.PushMatrix();
+  Gl.LoadIdentity();
+  Gl.MatrixMode(GL_MODELVIEW);
+  Gl.PushMatrix();
+  Gl.LoadIdentity();
+  Gl.Color3f(0, 0, 1);
+  Gl.Begin(GL_QUADS);
+  Gl.Vertex2f(0, -1);
+  Gl.Vertex2f(1, -1);
+  Gl.Vertex2f(1, 1);
+  Gl.Vertex2f(0, 1);
+  Gl.End();
+  Gl.PopMatrix();
+  Gl.MatrixMode(GL_PROJECTION);
+  Gl.PopMatrix();
+  Gl.MatrixMode(GL_MODELVIEW);
+  Scaled_Frame_Finish();
+  Pixel_Picture p;
+  ASSERT_TRUE(Desktop().Gl_Read_Back_Buffer(All.GL_Window, p));
+  ASSERT_EQ(p.Width, 200);
+  auto rgb = [&](int x, int y) {
+    const uint8_t* px = &p.Pixels[static_cast<size_t>(y) * p.Row_Bytes() + static_cast<size_t>(x) * 4];
+    return (uint32_t{px[2]} << 16) | (uint32_t{px[1]} << 8) | px[0];
+  };
+  // Every corner of the window, and each half's middle, has its colour:
+  // nothing of the texels beyond the drawn part shows at the edges.
+  const struct {
+    int X, Y;
+    uint32_t Rgb;
+  } points[] = {{0, 0, 0xFF0000}, {0, 99, 0xFF0000}, {199, 0, 0x0000FF}, {199, 99, 0x0000FF},
+                {50, 50, 0xFF0000}, {150, 50, 0x0000FF}, {102, 0, 0x0000FF}, {97, 99, 0xFF0000}};
+  for (const auto& point : points)
+    EXPECT_EQ(rgb(point.X, point.Y), point.Rgb) << point.X << "," << point.Y;
+  // The show's state is as it left it: its viewport at the drawn size, its
+  // depth test, its projection.
+  GLint viewport[4];
+  Gl.GetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], 100);
+  EXPECT_EQ(viewport[3], 50);
+  EXPECT_TRUE(Gl.IsEnabled(GL_DEPTH_TEST));
+  EXPECT_FALSE(Gl.IsEnabled(GL_TEXTURE_2D));
+  Gl.GetFloatv(GL_PROJECTION_MATRIX, projection_after);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(projection_after[i], projection_before[i]);
+  Shutdown_GL();
+  EXPECT_FALSE(Scaled_Frame_Is_Scaled()) << "the next context starts at full size";
 }
 
 TEST_F(Gl_Window, The_Movie_Fallback_Plays_Inside_The_Preview_Parent) {
