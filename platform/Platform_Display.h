@@ -126,6 +126,13 @@ class Display_Backend {
   // True when the current context is a GLX one (its glX... entry points may
   // be looked up and called).
   virtual bool Gl_Context_Is_Glx() { return false; }
+  // In place of a buffer swap: the lower-left width x height pixels of the
+  // window's back buffer, scaled up to the whole window with linear
+  // filtering on the processor, put on the screen. Only where the driver
+  // draws on the processor too (where a full-window textured quad costs as
+  // much as a layer of the show) and the window system allows it; false,
+  // having done nothing, elsewhere.
+  virtual bool Gl_Present_Scaled(Window_Handle, int /*width*/, int /*height*/) { return false; }
   // The picture in the window's back buffer (before the swap), rows top down.
   virtual bool Gl_Read_Back_Buffer(Window_Handle window, Pixel_Picture& picture) = 0;
 

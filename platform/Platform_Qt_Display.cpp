@@ -6,6 +6,7 @@
 #include "platform/Movie_Widget.h"
 #include "platform/Platform_Keys.h"
 #include "platform/Platform_Process.h"
+#include "platform/X11_Frame_Present.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -584,6 +585,22 @@ class Qt_Display : public Display_Backend {
     it->second.Context->swapBuffers(window);
   }
 
+  bool Gl_Present_Scaled(Window_Handle handle, int width, int height) override {
+    auto it = Windows_.find(handle);
+    if (!X_ || it == Windows_.end() || !it->second.Window || !it->second.Context ||
+        it->second.Context.get() != Current_ || !Software_Renderer())
+      return false;
+    QWindow* window = it->second.Window;
+    const QSize size = window->size() * window->devicePixelRatio();
+    if (width > size.width() || height > size.height()) return false;
+    Scaled_Pixels_.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    QOpenGLFunctions* f = Current_->functions();
+    f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    f->glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, Scaled_Pixels_.data());
+    return Frame_Present_.Present(X_, static_cast<unsigned long>(window->winId()), Scaled_Pixels_.data(), width,
+                                  height, size.width(), size.height());
+  }
+
   void* Gl_Proc_Address(const char* name) override {
     QOpenGLContext* context = Current_ ? Current_ : QOpenGLContext::currentContext();
     return context ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
@@ -827,6 +844,19 @@ class Qt_Display : public Display_Backend {
     return screen ? screen->refreshRate() : 0;
   }
 
+  // True when the current context's driver draws on the processor.
+  bool Software_Renderer() {
+    if (Renderer_Checked_ != Current_) {
+      Renderer_Checked_ = Current_;
+      const auto* name = reinterpret_cast<const char*>(Current_->functions()->glGetString(GL_RENDERER));
+      const std::string renderer = name ? name : "";
+      Renderer_Is_Software_ = renderer.find("llvmpipe") != std::string::npos ||
+                              renderer.find("softpipe") != std::string::npos ||
+                              renderer.find("swrast") != std::string::npos;
+    }
+    return Renderer_Is_Software_;
+  }
+
   // The monitor of the run's windows: the one chosen while it is there,
   // else the primary one.
   QScreen* Run_Screen() const {
@@ -836,6 +866,8 @@ class Qt_Display : public Display_Backend {
 
   void Release(Window_Entry& e) {
     if (e.Context && e.Context.get() == Current_) Gl_Done_Current();
+    if (e.Window) Frame_Present_.Release();
+    Renderer_Checked_ = nullptr;
     e.Frame_Buffer.reset();
     e.Context.reset();
     if (e.Window) {
@@ -854,6 +886,11 @@ class Qt_Display : public Display_Backend {
   std::map<QWindow*, bool> Full_Screen_;
   QPointer<QScreen> Chosen_Screen_;  // Use_Monitor's monitor; null: the primary one
   QOpenGLContext* Current_ = nullptr;
+  // Frames drawn smaller and scaled up on the processor (Gl_Present_Scaled).
+  const QOpenGLContext* Renderer_Checked_ = nullptr;
+  bool Renderer_Is_Software_ = false;
+  std::vector<uint8_t> Scaled_Pixels_;
+  X11_Frame_Present Frame_Present_;
   QTimer Wake_Timer_;
   int Cursor_Count_ = 0;
 };

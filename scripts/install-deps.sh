@@ -7,7 +7,7 @@ packages=(
   # build
   cmake ninja-build pkg-config g++ libgtest-dev
   # libraries
-  qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins libzip-dev libx11-dev libxrandr-dev libxcb-randr0-dev libxfixes-dev zlib1g-dev libfreetype-dev
+  qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins libzip-dev libx11-dev libxext-dev libxrandr-dev libxcb-randr0-dev libxfixes-dev zlib1g-dev libfreetype-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libjpeg62-turbo-dev libturbojpeg0-dev fonts-dejavu-core
   # sound: SDL2 output, libsndfile streams (and the Ogg Vorbis theme songs),
   # libopenmpt module music

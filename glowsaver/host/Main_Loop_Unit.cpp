@@ -62,9 +62,8 @@ void Frame_Step() {
   if (!s.Render_Paused) {
     Scaled_Frame_Begin();
     Compose_Frame();
-    Scaled_Frame_Finish();
     Deterministic_Before_Swap(s.GL_Window);
-    Desktop().Gl_Swap_Buffers(s.GL_Window);
+    Scaled_Frame_Present(s.GL_Window);
   }
   if (s.Key_Down) {
     if (s.Keys[VK_ESCAPE])

@@ -1,5 +1,6 @@
 #include "glowsaver/render/Scaled_Frame_Unit.h"
 
+#include "platform/Platform_Display.h"
 #include "platform/Platform_GL.h"
 
 #include <algorithm>
@@ -68,6 +69,16 @@ void Scaled_Frame_Begin() {
   // needs it, the rest is covered by the scaled picture.
   Gl.Enable(GL_SCISSOR_TEST);
   Gl.Scissor(0, 0, width, height);
+}
+
+void Scaled_Frame_Present(Window_Handle window) {
+  if (Scaled_Frame_Is_Scaled()) {
+    int width = 0, height = 0;
+    Scaled_Frame_Drawn_Size(width, height);
+    if (Desktop().Gl_Present_Scaled(window, width, height)) return;
+    Scaled_Frame_Finish();
+  }
+  Desktop().Gl_Swap_Buffers(window);
 }
 
 void Scaled_Frame_Finish() {
