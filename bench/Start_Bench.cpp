@@ -1,11 +1,13 @@
-// Start_Bench: how fast a full-screen glowsaver shows its first frame and how
-// much memory it takes, beside XScreenSaver's atunnel (a textured tunnel hack,
-// Debian's xscreensaver-gl) drawing on the root window of the same 1920x1080
-// Xvfb, both with llvmpipe. Each run is started with the first-swap probe
+// Start_Bench: how fast a full-screen glowsaver covers the screen with its
+// splash and shows its first moving frame, and how much memory it takes,
+// beside XScreenSaver's atunnel (a textured tunnel hack, Debian's
+// xscreensaver-gl) drawing on the root window of the same 1920x1080 Xvfb,
+// both with llvmpipe. Each run is started with the first-swap probe
 // (First_Swap_Probe.c) preloaded, which writes when the program's first
-// buffer swap was called and returned and the resident memory then; the run
-// is watched until 3 s after its start for its peak memory (VmHWM) and then
-// ended with SIGTERM.
+// buffer swap was called and returned and the resident memory then; the
+// screen is watched meanwhile for the first time its picture changes (the
+// splash, or atunnel's first frame); the run is watched until 3 s after its
+// start for its peak memory (VmHWM) and then ended with SIGTERM.
 //
 // "warm" runs share one Mesa shader cache, primed by one untimed run of each
 // program; "cold" runs each get an empty one. The programs alternate run by
@@ -20,6 +22,8 @@
 #include "platform/Jpeg_Decoder.h"
 #include "platform/Resource_Module.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -105,8 +109,29 @@ long long Start_Folder_Bytes(const std::string& folder) {
   return bytes;
 }
 
+// Where the screen is looked at for its first change: five blocks of 8 x 8
+// pixels, at the middle and halfway to each corner.
+constexpr int Start_Block = 8;
+constexpr double Start_Block_Places[5][2] = {{0.5, 0.5}, {0.25, 0.25}, {0.75, 0.25}, {0.25, 0.75}, {0.75, 0.75}};
+
+// The pixels of the watched blocks of the root window, one after the other.
+std::vector<unsigned long> Start_Screen_Blocks(Display* display, int width, int height) {
+  std::vector<unsigned long> pixels;
+  const Window root = DefaultRootWindow(display);
+  for (const auto& place : Start_Block_Places) {
+    XImage* image = XGetImage(display, root, static_cast<int>(place[0] * width), static_cast<int>(place[1] * height),
+                              Start_Block, Start_Block, AllPlanes, ZPixmap);
+    if (!image) continue;
+    for (int y = 0; y < Start_Block; ++y)
+      for (int x = 0; x < Start_Block; ++x) pixels.push_back(XGetPixel(image, x, y));
+    XDestroyImage(image);
+  }
+  return pixels;
+}
+
 // What one run measured.
 struct Start_Sample {
+  double Screen_Ms = 0;     // from just before the fork to the first change of the screen's picture
   double First_Ms = 0;      // from just before the fork to the call of the first buffer swap
   double Swap_Ms = 0;       // spent inside that swap (llvmpipe draws the frame there)
   double Shown_Ms = 0;      // from just before the fork to the return of that swap
@@ -171,16 +196,29 @@ bool Start_Measure(const Start_Program& program, const Xvfb_Server& x, const std
   env["MESA_SHADER_CACHE_DIR"] = shader_cache;
   env["XSCREENSAVER_WINDOW"] = "";  // removed: draw on the root window / full screen
 
+  // The screen as the run finds it (black, or what the last run left).
+  Display* display = x.X();
+  const std::vector<unsigned long> before = Start_Screen_Blocks(display, x.Width(), x.Height());
   const long long start = Monotonic_Ns();
   Child_Process run(program.Path, program.Args, env);
-  long long call_ns = 0, return_ns = 0, rss_kb = 0;
+  long long call_ns = 0, return_ns = 0, rss_kb = 0, screen_ns = 0;
   auto first_swap_written = [&] {
     const std::string line = Start_Read_File(swap_file);
     return !line.empty() && line.back() == '\n' &&
            std::sscanf(line.c_str(), "%lld %lld %lld", &call_ns, &return_ns, &rss_kb) == 3;
   };
-  Wait_Until([&] { return first_swap_written() || !run.Running(); }, Start_First_Frame_Timeout_Ms);
-  const bool shown = first_swap_written();
+  // The screen is looked at every 2 ms until it changes, the first swap
+  // every 20 ms until it is written.
+  bool swapped = false;
+  for (int round = 0; Monotonic_Ns() - start < Start_First_Frame_Timeout_Ms * 1000000ll; ++round) {
+    if (screen_ns == 0 && Start_Screen_Blocks(display, x.Width(), x.Height()) != before) screen_ns = Monotonic_Ns();
+    if (round % 10 == 0) {
+      swapped = first_swap_written();
+      if ((swapped && screen_ns != 0) || !run.Running()) break;
+    }
+    usleep(2000);
+  }
+  const bool shown = swapped || first_swap_written();
   // VmHWM is a high-water mark: the last look before the end is the peak so far.
   if (shown) Wait_Until([&] { return Monotonic_Ns() - start >= Start_Hold_Ns || !run.Running(); }, 10000);
   const bool ran = run.Running();
@@ -194,6 +232,7 @@ bool Start_Measure(const Start_Program& program, const Xvfb_Server& x, const std
                  shown ? "ended before 3 s" : "showed no frame", error.c_str());
     return false;
   }
+  sample->Screen_Ms = screen_ns ? (screen_ns - start) / 1e6 : 0;
   sample->First_Ms = (call_ns - start) / 1e6;
   sample->Swap_Ms = (return_ns - call_ns) / 1e6;
   sample->Shown_Ms = (return_ns - start) / 1e6;
@@ -239,8 +278,9 @@ void Start_Print_Row(const char* program, const char* cache, const Start_Series&
     std::printf("%-10s %-5s %10s   (all %d runs failed)\n", program, cache, "-", series.Failed);
     return;
   }
-  std::printf("%-10s %-5s %10.1f %8.1f %10.1f %12.1f %11.1f %9.1f", program, cache,
-              series.Median(&Start_Sample::First_Ms), series.Min(&Start_Sample::First_Ms),
+  std::printf("%-10s %-5s %10.1f %10.1f %8.1f %10.1f %12.1f %11.1f %9.1f", program, cache,
+              series.Median(&Start_Sample::Screen_Ms), series.Median(&Start_Sample::First_Ms),
+              series.Min(&Start_Sample::First_Ms),
               series.Median(&Start_Sample::Swap_Ms), series.Median(&Start_Sample::First_Rss_Mb),
               series.Median(&Start_Sample::Peak_Mb), series.Max(&Start_Sample::Peak_Mb));
   if (series.Failed) std::printf("   (%d runs failed)", series.Failed);
@@ -310,14 +350,16 @@ int Start_Bench_Main(int argc, char** argv) {
       "median of %d runs each, %s. warm: one shader cache shared by the runs,\n"
       "primed by one untimed run of each program (%.1f MB); cold: an empty shader cache each run.\n",
       Start_Width, Start_Height, runs, atunnel ? "the programs alternating" : "glowsaver alone", primed_mb);
-  std::printf("%-10s %-5s %10s %8s %10s %12s %11s %9s\n", "program", "cache", "first ms", "min", "in swap ms",
-              "RSS first MB", "peak 3s MB", "max");
+  std::printf("%-10s %-5s %10s %10s %8s %10s %12s %11s %9s\n", "program", "cache", "screen ms", "first ms", "min",
+              "in swap ms", "RSS first MB", "peak 3s MB", "max");
   if (atunnel) Start_Print_Row("atunnel", "warm", atunnel_warm);
   Start_Print_Row("glowsaver", "warm", glowsaver_warm);
   if (atunnel) Start_Print_Row("atunnel", "cold", atunnel_cold);
   Start_Print_Row("glowsaver", "cold", glowsaver_cold);
   std::printf(
-      "first ms: from just before the fork to the call of the first buffer swap; in swap: inside that swap;\n"
+      "screen ms: from just before the fork to the first change of the screen's picture (glowsaver's splash,\n"
+      "atunnel's first frame); first ms: to the call of the first buffer swap (glowsaver's first moving frame);\n"
+      "in swap: inside that swap;\n"
       "RSS first: resident when it returned; peak 3s: VmHWM 3 s after the start (median, and max of the runs)\n");
   if (atunnel) {
     auto ratios = [&](const char* what, double Start_Sample::*field) {
@@ -327,6 +369,10 @@ int Start_Bench_Main(int argc, char** argv) {
                   Start_Ratio(glowsaver_cold.Median(field), atunnel_cold.Median(field)).c_str(),
                   Start_Ratio(glowsaver_cold.Min(field), atunnel_cold.Min(field)).c_str());
     };
+    ratios("screen covered (glowsaver's splash, atunnel's first frame)", &Start_Sample::Screen_Ms);
+    std::printf("glowsaver's splash beside atunnel's first frame (the swap's call): warm %s, cold %s\n",
+                Start_Ratio(glowsaver_warm.Median(&Start_Sample::Screen_Ms), atunnel_warm.Median(&Start_Sample::First_Ms)).c_str(),
+                Start_Ratio(glowsaver_cold.Median(&Start_Sample::Screen_Ms), atunnel_cold.Median(&Start_Sample::First_Ms)).c_str());
     ratios("first frame (the swap's call)", &Start_Sample::First_Ms);
     ratios("first frame shown (the swap's return)", &Start_Sample::Shown_Ms);
     ratios("peak memory", &Start_Sample::Peak_Mb);
