@@ -1,7 +1,7 @@
 // Pacing_Bench: whole full-screen runs of glowsaver under Xvfb with Mesa's
 // llvmpipe, beside XScreenSaver's atunnel on the same server in the same run.
 //
-// Pacing: on a 480x270 screen, where software rendering draws the show far
+// Pacing: on a 320x180 screen, where software rendering draws the show far
 // faster than a monitor refreshes, a run as it runs (its frames paced to the
 // 60 Hz a display without a refresh rate of its own is taken to have) beside
 // the same run with --unpaced: frames per second and processor seconds per
@@ -13,9 +13,10 @@
 // second and processor time once the intro is over, and the sizes it drew
 // at. atunnel in a 1920x1080 window: frames per second.
 //
-// glowsaver's frames and atunnel's are counted the same way, by the
-// swap-count probe preloaded into each, over a measured time that starts
-// once the program has shown its first frames. The runs take turns (the
+// glowsaver's frames per second are its own samples, one a second (what
+// --fps shows; a frame drawn smaller may reach the window without a buffer
+// swap), atunnel's its buffer swaps, counted by the swap-count probe, over a
+// measured time that starts once the program has shown its first frames. The runs take turns (the
 // order reversed every other round) and each line carries the load average
 // when it was measured. Prints figures; asserts nothing.
 //
@@ -108,22 +109,34 @@ Run_Figures Run_Glowsaver(const std::string& saver, const Xvfb_Server& x, const 
                static_cast<int>(Intro_Wait_Cap_Seconds * 1000));
     if (!run.Running()) return fail("ended early");
   }
-  long long first_swaps = 0, first_ns = 0;
-  counter.Read(&first_swaps, &first_ns);
+  // The run's own frame-rate samples (what --fps shows), one a second: a
+  // frame drawn smaller may reach the window without a buffer swap.
+  auto samples = [&] {
+    std::vector<int> rates;
+    std::istringstream lines(run.Stdout());
+    for (std::string line; std::getline(lines, line);) {
+      int rate = 0;
+      if (std::sscanf(line.c_str(), "frame-rate %d", &rate) == 1) rates.push_back(rate);
+    }
+    return rates;
+  };
+  const size_t first_sample = samples().size();
   const double first_cpu = Process_Cpu_Seconds(run.Pid());
   const long long start = Bench_Monotonic_Ns();
   Wait_Until([&] { return !run.Running() || Bench_Monotonic_Ns() - start >= seconds * 1e9; },
              static_cast<int>(seconds * 1000) + 10000);
   if (!run.Running()) return fail("ended early");
-  long long swaps = 0, last_ns = 0;
-  counter.Read(&swaps, &last_ns);
+  const std::vector<int> rates = samples();
   const double cpu = Process_Cpu_Seconds(run.Pid());
   const double elapsed = (Bench_Monotonic_Ns() - start) / 1e9;
   run.Signal(SIGTERM);
   run.Wait_Exit(15000);
   Read_Run_Lines(run.Stdout(), figures);
-  if (last_ns <= first_ns) return fail("showed no frame in the measured time");
-  figures.Fps = (swaps - first_swaps) / ((last_ns - first_ns) / 1e9);
+  // The whole seconds inside the measured time.
+  if (rates.size() < first_sample + 3) return fail("gave too few frame-rate samples in the measured time");
+  double sum = 0;
+  for (size_t i = first_sample + 1; i < rates.size(); ++i) sum += rates[i];
+  figures.Fps = sum / static_cast<double>(rates.size() - first_sample - 1);
   figures.Cpu_Per_Second = cpu >= 0 && first_cpu >= 0 ? (cpu - first_cpu) / elapsed : NAN;
   figures.Ok = true;
   return figures;
@@ -153,17 +166,17 @@ int Pacing_Bench_Main(int argc, char** argv) {
 
   // Pacing.
   {
-    Xvfb_Server x(480, 270);
-    std::printf("\npacing, 480x270 screen: frames per second and processor seconds per second\n");
+    Xvfb_Server x(320, 180);
+    std::printf("\npacing, 320x180 screen: frames per second and processor seconds per second\n");
     // Priming: the shared shader cache filled by one untimed run of each.
-    Run_Glowsaver(saver, x, {"--unpaced"}, 1, false, shader_cache.Path());
+    Run_Glowsaver(saver, x, {"--unpaced"}, 3, false, shader_cache.Path());
     for (int round = 0; round < rounds; ++round) {
       std::vector<int> order{0, 1, 2};
       if (round % 2) order = {2, 1, 0};
       for (int which : order) {
         if (which == 2) {
           if (!atunnel) continue;
-          const auto figures = Run_Atunnels(x, {{0, 0, 480, 270}}, seconds, shader_cache.Path(), "pacing_bench");
+          const auto figures = Run_Atunnels(x, {{0, 0, 320, 180}}, seconds, shader_cache.Path(), "pacing_bench");
           if (figures.empty())
             std::printf("  atunnel (its own frame delay)       failed");
           else
@@ -192,7 +205,7 @@ int Pacing_Bench_Main(int argc, char** argv) {
         "\ndrawn size, 1920x1080 screen: the intro's length from the loop's start, then frames per second and\n"
         "processor seconds per second over %.0f s after the intro\n",
         seconds);
-    Run_Glowsaver(saver, x, {}, 1, false, shader_cache.Path());
+    Run_Glowsaver(saver, x, {}, 3, false, shader_cache.Path());
     for (int round = 0; round < rounds; ++round) {
       std::vector<int> order{0, 1, 2};
       if (round % 2) order = {2, 1, 0};

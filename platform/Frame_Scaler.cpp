@@ -1,7 +1,12 @@
 #include "platform/Frame_Scaler.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -25,6 +30,63 @@ uint8_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
   return static_cast<uint8_t>((a * (256 - weight) + b * weight + 128) >> 8);
 }
 
+#if defined(__SSE2__)
+// Blend on eight 16-bit lanes at once: a * (256 - w) + b * w + 128 is at
+// most 255 * 256 + 128, which fits 16 bits without a sign.
+inline __m128i Blend_Lanes(__m128i a, __m128i b, __m128i weight, __m128i rest) {
+  const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, rest), _mm_mullo_epi16(b, weight));
+  return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
+}
+#endif
+
+// out = first blended with second by weight (256ths), byte by byte.
+void Blend_Rows(const uint8_t* first, const uint8_t* second, uint8_t* out, size_t bytes, uint32_t weight) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i w = _mm_set1_epi16(static_cast<short>(weight));
+  const __m128i rest = _mm_set1_epi16(static_cast<short>(256 - weight));
+  for (; i + 16 <= bytes; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + i));
+    const __m128i low = Blend_Lanes(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), w, rest);
+    const __m128i high = Blend_Lanes(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), w, rest);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+  }
+#endif
+  for (; i < bytes; ++i) out[i] = Blend(first[i], second[i], weight);
+}
+
+// One source row scaled along x into out (4 bytes a pixel).
+void Scale_Row(const uint8_t* in, const std::vector<Tap>& columns, uint8_t* out) {
+  size_t x = 0;
+#if defined(__SSE2__)
+  // Two pixels at a time, each pixel's four bytes in four 16-bit lanes.
+  const __m128i zero = _mm_setzero_si128();
+  auto pixel = [&](int i) {
+    int p;
+    std::memcpy(&p, in + static_cast<size_t>(i) * 4, 4);
+    return p;
+  };
+  for (; x + 2 <= columns.size(); x += 2) {
+    const Tap& t0 = columns[x];
+    const Tap& t1 = columns[x + 1];
+    const __m128i a = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, pixel(t1.First), pixel(t0.First)), zero);
+    const __m128i b = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, pixel(t1.Second), pixel(t0.Second)), zero);
+    const auto w0 = static_cast<short>(t0.Weight), w1 = static_cast<short>(t1.Weight);
+    const __m128i w = _mm_set_epi16(w1, w1, w1, w1, w0, w0, w0, w0);
+    const __m128i rest = _mm_sub_epi16(_mm_set1_epi16(256), w);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x * 4), _mm_packus_epi16(Blend_Lanes(a, b, w, rest), zero));
+  }
+#endif
+  for (; x < columns.size(); ++x) {
+    const Tap& tap = columns[x];
+    const uint8_t* a = in + static_cast<size_t>(tap.First) * 4;
+    const uint8_t* b = in + static_cast<size_t>(tap.Second) * 4;
+    for (int c = 0; c < 4; ++c) out[x * 4 + c] = Blend(a[c], b[c], tap.Weight);
+  }
+}
+
 }  // namespace
 
 void Scale_Linear(const Scale_Source& source, const Scale_Target& target, int first_row, int end_row,
@@ -41,12 +103,7 @@ void Scale_Linear(const Scale_Source& source, const Scale_Target& target, int fi
 
   auto scale_row = [&](int source_row, uint8_t* out) {
     const int stored = source.Bottom_Up ? source.Height - 1 - source_row : source_row;
-    const uint8_t* in = source.Pixels + static_cast<size_t>(stored) * static_cast<size_t>(source.Row_Bytes);
-    for (const Tap& tap : columns) {
-      const uint8_t* a = in + static_cast<size_t>(tap.First) * 4;
-      const uint8_t* b = in + static_cast<size_t>(tap.Second) * 4;
-      for (int c = 0; c < 4; ++c) *out++ = Blend(a[c], b[c], tap.Weight);
-    }
+    Scale_Row(source.Pixels + static_cast<size_t>(stored) * static_cast<size_t>(source.Row_Bytes), columns, out);
   };
 
   for (int y = first_row; y < end_row; ++y) {
@@ -70,8 +127,9 @@ void Scale_Linear(const Scale_Source& source, const Scale_Target& target, int fi
       second = rows[1];
     }
     uint8_t* out = target.Pixels + static_cast<size_t>(y) * static_cast<size_t>(target.Row_Bytes);
-    const uint8_t* first = rows[0];
-    const uint32_t weight = tap.Weight;
-    for (size_t i = 0; i < row_bytes; ++i) out[i] = Blend(first[i], second[i], weight);
+    if (tap.Weight == 0)
+      std::memcpy(out, rows[0], row_bytes);
+    else
+      Blend_Rows(rows[0], second, out, row_bytes, tap.Weight);
   }
 }

@@ -91,6 +91,11 @@ void Sample_Frame_Rate() {
   auto& s = All;
   s.Current_FPS = static_cast<int32_t>(std::lround(s.Frames_Counted * 1000 / 1000.0));
   s.Frames_Counted = 0;
+  // A benchmark reads the frame rate the F key shows, second by second.
+  if (Host.Options.Print_Frame_Rate) {
+    std::printf("frame-rate %d\n", static_cast<int>(s.Current_FPS));
+    std::fflush(stdout);
+  }
 }
 
 bool Render_Loop() {

@@ -27,5 +27,6 @@ intptr_t Preview_Window_Proc(const Window_Message& message);
 // The frame clock: half-way from the previous value to the time elapsed since
 // the loop started, as a 64-bit signed division truncated to 32 bits.
 int32_t Next_Anim_Clock(int32_t previous, uint32_t tick_now, uint32_t loop_start_tick);
-// The frame-rate sample of timer 1: frames of the last 1000 ms.
+// The frame-rate sample of timer 1: frames of the last 1000 ms (printed as
+// "frame-rate N" with --print-frame-rate).
 void Sample_Frame_Rate();
