@@ -149,6 +149,56 @@ std::string Figure(double value, const char* format) {
   return text;
 }
 
+// One screen size: glowsaver as it runs, glowsaver with one switch, and
+// atunnel, in turns round by round (the order reversed every other round).
+struct Screen_Section {
+  int Width, Height;
+  const char* Heading;
+  const char* Switch;  // the second glowsaver run's
+  bool Intro;          // measure after the intro, and print its length
+};
+
+void Measure_Screen(const Screen_Section& section, const std::string& saver, int rounds, double seconds, bool atunnel,
+                    const std::string& shader_cache) {
+  Xvfb_Server x(section.Width, section.Height);
+  std::printf("%s", section.Heading);
+  // Priming: the shared shader cache filled by one untimed run.
+  Run_Glowsaver(saver, x, {}, 3, false, shader_cache);
+  for (int round = 0; round < rounds; ++round) {
+    std::vector<int> order{0, 1, 2};
+    if (round % 2) order = {2, 1, 0};
+    for (int which : order) {
+      if (which == 2) {
+        if (!atunnel) continue;
+        const auto figures =
+            Run_Atunnels(x, {{0, 0, section.Width, section.Height}}, seconds, shader_cache, "pacing_bench");
+        if (figures.empty())
+          std::printf("  %-28s  failed", "atunnel");
+        else
+          std::printf("  %-28s  %*s%7.1f fps  %5.2f cpu-s/s", "atunnel", section.Intro ? 29 : 0, "", figures[0].Fps,
+                      figures[0].Cpu_Per_Second);
+      } else {
+        const std::vector<std::string> switches =
+            which == 0 ? std::vector<std::string>{} : std::vector<std::string>{section.Switch};
+        const Run_Figures figures = Run_Glowsaver(saver, x, switches, seconds, section.Intro, shader_cache);
+        const std::string label = which == 0 ? "glowsaver (as it runs)" : std::string("glowsaver ") + section.Switch;
+        if (!figures.Ok) {
+          std::printf("  %-28s  failed", label.c_str());
+        } else {
+          std::printf("  %-28s  ", label.c_str());
+          if (section.Intro)
+            std::printf("intro %6s s (%4lld frames) ", Figure(figures.Intro_Seconds, "%.1f").c_str(),
+                        figures.Intro_Frames);
+          std::printf("%7.1f fps  %5.2f cpu-s/s", figures.Fps, figures.Cpu_Per_Second);
+          if (!figures.Drawn_Sizes.empty()) std::printf("  drawn %s", figures.Drawn_Sizes.c_str());
+        }
+      }
+      std::printf("   [load %s]\n", Bench_Load().c_str());
+      std::fflush(stdout);
+    }
+  }
+}
+
 int Pacing_Bench_Main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
   const double seconds = argc > 2 ? std::max(2.0, std::atof(argv[2])) : 10.0;
@@ -164,79 +214,14 @@ int Pacing_Bench_Main(int argc, char** argv) {
     std::printf("atunnel is not installed (%s): install xscreensaver-gl to see it beside glowsaver\n", Atunnel_Program);
   Temp_Folder shader_cache;
 
-  // Pacing.
-  {
-    Xvfb_Server x(320, 180);
-    std::printf("\npacing, 320x180 screen: frames per second and processor seconds per second\n");
-    // Priming: the shared shader cache filled by one untimed run of each.
-    Run_Glowsaver(saver, x, {"--unpaced"}, 3, false, shader_cache.Path());
-    for (int round = 0; round < rounds; ++round) {
-      std::vector<int> order{0, 1, 2};
-      if (round % 2) order = {2, 1, 0};
-      for (int which : order) {
-        if (which == 2) {
-          if (!atunnel) continue;
-          const auto figures = Run_Atunnels(x, {{0, 0, 320, 180}}, seconds, shader_cache.Path(), "pacing_bench");
-          if (figures.empty())
-            std::printf("  atunnel (its own frame delay)       failed");
-          else
-            std::printf("  atunnel (its own frame delay)       %7.1f fps  %5.2f cpu-s/s", figures[0].Fps,
-                        figures[0].Cpu_Per_Second);
-        } else {
-          const Run_Figures figures =
-              Run_Glowsaver(saver, x, which == 0 ? std::vector<std::string>{} : std::vector<std::string>{"--unpaced"},
-                            seconds, false, shader_cache.Path());
-          const char* label = which == 0 ? "glowsaver paced (as it runs)       " : "glowsaver --unpaced               ";
-          if (!figures.Ok)
-            std::printf("  %s  failed", label);
-          else
-            std::printf("  %s  %7.1f fps  %5.2f cpu-s/s", label, figures.Fps, figures.Cpu_Per_Second);
-        }
-        std::printf("   [load %s]\n", Bench_Load().c_str());
-        std::fflush(stdout);
-      }
-    }
-  }
-
-  // The drawn size at 1920x1080.
-  {
-    Xvfb_Server x(1920, 1080);
-    std::printf(
-        "\ndrawn size, 1920x1080 screen: the intro's length from the loop's start, then frames per second and\n"
-        "processor seconds per second over %.0f s after the intro\n",
-        seconds);
-    Run_Glowsaver(saver, x, {}, 3, false, shader_cache.Path());
-    for (int round = 0; round < rounds; ++round) {
-      std::vector<int> order{0, 1, 2};
-      if (round % 2) order = {2, 1, 0};
-      for (int which : order) {
-        if (which == 2) {
-          if (!atunnel) continue;
-          const auto figures = Run_Atunnels(x, {{0, 0, 1920, 1080}}, seconds, shader_cache.Path(), "pacing_bench");
-          if (figures.empty())
-            std::printf("  atunnel                       failed");
-          else
-            std::printf("  atunnel                       %35s %7.1f fps  %5.2f cpu-s/s", "", figures[0].Fps,
-                        figures[0].Cpu_Per_Second);
-        } else {
-          const Run_Figures figures = Run_Glowsaver(
-              saver, x, which == 0 ? std::vector<std::string>{} : std::vector<std::string>{"--full-resolution"},
-              seconds, true, shader_cache.Path());
-          const char* label = which == 0 ? "glowsaver (as it runs)      " : "glowsaver --full-resolution ";
-          if (!figures.Ok) {
-            std::printf("  %s  failed", label);
-          } else {
-            std::printf("  %s  intro %6s s (%4lld frames) %7.1f fps  %5.2f cpu-s/s", label,
-                        Figure(figures.Intro_Seconds, "%.1f").c_str(), figures.Intro_Frames, figures.Fps,
-                        figures.Cpu_Per_Second);
-            if (!figures.Drawn_Sizes.empty()) std::printf("  drawn %s", figures.Drawn_Sizes.c_str());
-          }
-        }
-        std::printf("   [load %s]\n", Bench_Load().c_str());
-        std::fflush(stdout);
-      }
-    }
-  }
+  Measure_Screen(
+      {320, 180, "\npacing, 320x180 screen: frames per second and processor seconds per second\n", "--unpaced", false},
+      saver, rounds, seconds, atunnel, shader_cache.Path());
+  Measure_Screen({1920, 1080,
+                  "\ndrawn size, 1920x1080 screen: the intro's length from the loop's start, then frames per second "
+                  "and\nprocessor seconds per second over the measured time after the intro\n",
+                  "--full-resolution", true},
+                 saver, rounds, seconds, atunnel, shader_cache.Path());
   std::printf("\nload average %s at the end; the bench took %.0f s\n", Bench_Load().c_str(),
               (Bench_Monotonic_Ns() - bench_start) / 1e9);
   return 0;
