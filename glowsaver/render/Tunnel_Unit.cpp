@@ -168,17 +168,29 @@ void Draw_Tunnel() {
   Gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   Gl.Enable(GL_BLEND);
   const bool both_idle = s.Skin_Blend_Idle && s.Style_Blend_Idle;
+  // With no fade running every slice is drawn dimmed, with a colour of
+  // alpha 1 (the grey or the tint), over a skin of alpha 255: blending
+  // with GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA then gives the layer's own
+  // colour, so it is drawn with blending off, the same pixels for less
+  // work. Blending is switched on again after, as the layers after the
+  // tunnel find it.
+  const auto draw_layer = [both_idle](auto&& draw) {
+    if (!both_idle) return draw();
+    Gl.Disable(GL_BLEND);
+    draw();
+    Gl.Enable(GL_BLEND);
+  };
   if (s.Draw_Style1_A) {
     Bind_Scene_Texture(s.Tunnel_Texture_A);
     Gl.Enable(GL_TEXTURE_2D);
     Gl.Color4f(1, 1, 1, s.Blend_Alpha);
-    Draw_Style1(both_idle);
+    draw_layer([both_idle] { Draw_Style1(both_idle); });
   }
   if (s.Draw_Style1_B) {
     Bind_Scene_Texture(s.Tunnel_Texture_B);
     Gl.Enable(GL_TEXTURE_2D);
     Gl.Color4f(1, 1, 1, s.Style_Blend_Idle ? 1 - s.Blend_Alpha : s.Blend_Alpha);
-    Draw_Style1(both_idle);
+    draw_layer([both_idle] { Draw_Style1(both_idle); });
   }
   if (s.Skin_Blend_Idle) Gl.Disable(GL_BLEND);
   // While a style swap runs, the style-2 layers keep the blending left here
@@ -191,7 +203,7 @@ void Draw_Tunnel() {
       Gl.Enable(GL_BLEND);
       Gl.Color4f(1, 1, 1, s.Blend_Alpha);
     }
-    Draw_Style2(s.Skin_Blend_Idle);
+    draw_layer([&s] { Draw_Style2(s.Skin_Blend_Idle); });
   }
   if (s.Draw_Style2_B) {
     Bind_Scene_Texture(s.Tunnel_Texture_B);
@@ -201,7 +213,7 @@ void Draw_Tunnel() {
       Gl.Enable(GL_BLEND);
       Gl.Color4f(1, 1, 1, 1 - s.Blend_Alpha);
     }
-    Draw_Style2(s.Skin_Blend_Idle);
+    draw_layer([&s] { Draw_Style2(s.Skin_Blend_Idle); });
   }
   Gl.PopMatrix();
   Gl.Disable(GL_TEXTURE_GEN_S);
