@@ -103,13 +103,15 @@ void Draw_Light_Sphere(uint32_t list, float& list_radius, float radius) {
 }
 
 // One runway light: a red lamp inside a yellow halo that grows and fades
-// with the pulse. Both fade with the gate.
-void Draw_Light() {
+// with the pulse. Both fade with the gate. `opaque`: blending is off, for
+// the lamp only (the gate at full opacity); the light leaves it on.
+void Draw_Light(bool opaque) {
   const auto& s = All;
   UFO_State& u = UFO();
   if (!u.Light_Quadric) return;  // no quadric could be made
   Gl.Color4f(1, 0, 0, s.JG_Alpha);
   Draw_Light_Sphere(u.Lamp_List, u.Lamp_List_Radius, u.JG_Light_Radius);
+  if (opaque) Gl.Enable(GL_BLEND);
   Gl.Color4f(1, 1, 0, (1 - s.JG_Pulse / 2) * std::clamp(s.JG_Alpha, 0.0f, 1.0f));
   Draw_Light_Sphere(u.Halo_List, u.Halo_List_Radius, u.JG_Light_Radius + std::max(s.JG_Pulse / 20, Halo_Min_Margin));
 }
@@ -281,6 +283,12 @@ void Draw_Jump_Gate() {
     Compile_Mesh_List(u.Jump_Gate_List, Jump_Gate_Mesh, Jump_Gate_Scale, Jump_Gate_Scale, Jump_Gate_Scale);
     u.Jump_Gate_List_Compiled = true;
   }
+  // A gate at full opacity (JG_Alpha 1 or more: the lit alpha is the
+  // colour's, at most 1) over a skin of alpha 255 blends to its own colour,
+  // and so do its lamps: they are drawn with blending off, the same pixels
+  // for less work. The halos blend.
+  const bool opaque = s.JG_Alpha >= 1;
+  if (opaque) Gl.Disable(GL_BLEND);
   Gl.CallList(u.Jump_Gate_List);
   Gl.Disable(GL_TEXTURE_2D);
   // 5. Four rows of nine lights along the gate: right, left, top, bottom.
@@ -303,7 +311,8 @@ void Draw_Jump_Gate() {
       if (Sphere_Outside_View(view, row[0], row[1], -1.7f + static_cast<float>(i) / 3, bound)) continue;
       Gl.PushMatrix();
       Gl.Translatef(0, 0, static_cast<float>(i) / 3);
-      Draw_Light();
+      Draw_Light(opaque);
+      if (opaque) Gl.Disable(GL_BLEND);
       Gl.PopMatrix();
     }
     Gl.PopMatrix();
