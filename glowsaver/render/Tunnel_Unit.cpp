@@ -366,15 +366,14 @@ void Draw_StarBurst_Disc() {
     Gl.TexCoord2f(0, 1), Gl.Vertex3f(-3, 3, 0);
     Gl.End();
   };
-  // The additive quads add nothing where the texture is black: the
-  // scissor keeps them to the box around the lit circle (the same circle
-  // whatever the turn about the centre). Scissor state given back after.
   Bind_Scene_Texture(s.StarBurst_Texture);
   StarBurst_Measure_Bound_Texture(s.StarBurst_Texture);
   const Tunnel_Geometry& g = Tunnel();
   const StarBurst_View view = StarBurst_Current_View();
-  // The bound texture's filter and the scissor are given back after: the
-  // texture may be another layer's too.
+  // The texture's filter and the scissor are given back after (the
+  // texture may be another layer's too). The additive quads add nothing
+  // where the texture is black: the scissor keeps them to the box around
+  // the lit circle, the same circle whatever the turn about the centre.
   Gl.PushAttrib(GL_SCISSOR_BIT | GL_TEXTURE_BIT);
   if (g.StarBurst_Mipmapped && StarBurst_Magnified(view, g.StarBurst_Texels_Wide, g.StarBurst_Texels_High))
     Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
