@@ -379,6 +379,14 @@ void Draw_StarBurst_Disc() {
     Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   GLint box[4] = {};
   if (g.StarBurst_Lit_Radius >= 0 && StarBurst_Window_Box(view, g.StarBurst_Lit_Radius, box)) {
+    // Within a scissor box already set (a frame drawn smaller).
+    if (Gl.IsEnabled(GL_SCISSOR_TEST)) {
+      GLint set[4] = {};
+      Gl.GetIntegerv(GL_SCISSOR_BOX, set);
+      const GLint x0 = std::max(box[0], set[0]), y0 = std::max(box[1], set[1]);
+      const GLint x1 = std::min(box[0] + box[2], set[0] + set[2]), y1 = std::min(box[1] + box[3], set[1] + set[3]);
+      box[0] = x0, box[1] = y0, box[2] = std::max(0, x1 - x0), box[3] = std::max(0, y1 - y0);
+    }
     Gl.Scissor(box[0], box[1], box[2], box[3]);
     Gl.Enable(GL_SCISSOR_TEST);
   }

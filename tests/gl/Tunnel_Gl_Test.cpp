@@ -230,13 +230,16 @@ TEST_F(Tunnel_Gl, The_Intro_Disc_Gives_The_Pixels_Of_Its_Whole_Mipmapped_Quads) 
     int Side;
     float Cx, Cy, Radius;
     int32_t Clock_Ms;
+    bool Scissored;  // drawn inside a scissor box already set, as a frame drawn smaller is
   };
   const Case cases[] = {
-      {"a small spot, magnified (no mipmaps needed)", 32, 16, 16, 5, 1234},
-      {"a spot off the centre, turned", 32, 11, 20, 4, 98765},
-      {"a spot of a texture minified at this size", 256, 128, 128, 60, 4321},
-      {"lit out to the border: no scissor", 32, 16, 16, 40, 777},
+      {"a small spot, magnified (no mipmaps needed)", 32, 16, 16, 5, 1234, false},
+      {"a spot off the centre, turned", 32, 11, 20, 4, 98765, false},
+      {"a spot of a texture minified at this size", 256, 128, 128, 60, 4321, false},
+      {"lit out to the border: no scissor of its own", 32, 16, 16, 40, 777, false},
+      {"a spot cut by a scissor box already set", 32, 16, 16, 9, 1234, true},
   };
+  constexpr GLint Set_Box[4] = {0, 0, 150, 110};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     All.Background_Texture = Noise(4);
@@ -247,9 +250,14 @@ TEST_F(Tunnel_Gl, The_Intro_Disc_Gives_The_Pixels_Of_Its_Whole_Mipmapped_Quads) 
     All.Anim_Clock_Ms = c.Clock_Ms;
     std::vector<Pixel_Picture> shots;
     for (const auto disc : {&Whole_StarBurst_Disc, &Draw_StarBurst_Disc}) {
+      Gl.Disable(GL_SCISSOR_TEST);
       Gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       Gl.LoadIdentity();
       Draw_Background();
+      if (c.Scissored) {
+        Gl.Scissor(Set_Box[0], Set_Box[1], Set_Box[2], Set_Box[3]);
+        Gl.Enable(GL_SCISSOR_TEST);
+      }
       disc();
       shots.push_back(Read_Back());
     }
@@ -257,7 +265,14 @@ TEST_F(Tunnel_Gl, The_Intro_Disc_Gives_The_Pixels_Of_Its_Whole_Mipmapped_Quads) 
     size_t differing = 0;
     for (size_t n = 0; n < shots[0].Pixels.size(); ++n) differing += shots[0].Pixels[n] != shots[1].Pixels[n];
     EXPECT_EQ(differing, 0u) << "bytes that differ";
-    EXPECT_FALSE(Gl.IsEnabled(GL_SCISSOR_TEST)) << "the scissor is given back";
+    // The scissor is given back as it was.
+    EXPECT_EQ(static_cast<bool>(Gl.IsEnabled(GL_SCISSOR_TEST)), c.Scissored);
+    if (c.Scissored) {
+      GLint box[4] = {};
+      Gl.GetIntegerv(GL_SCISSOR_BOX, box);
+      EXPECT_EQ(std::vector<GLint>(box, box + 4), std::vector<GLint>(Set_Box, Set_Box + 4));
+    }
+    Gl.Disable(GL_SCISSOR_TEST);
   }
 }
 
