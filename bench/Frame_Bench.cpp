@@ -12,10 +12,17 @@
 // the style-1 frame with the blob, the tentacles, both, the sprite cloud, a
 // UFO of each model and the jump gate, each against the same frame without
 // it, in turns; the processor time includes the blob's per-frame deform.
-// Prints figures; asserts nothing.
+// Last, the intro's star-burst disc, the jump gate's flight and the sprite
+// cloud beside the plain style-1 frame and beside XScreenSaver's atunnel
+// drawn in a window of the same size on the same X server (its frames
+// counted with the swap-count probe preloaded, its processor time read from
+// the system): wall and processor time per frame, in turns, with the load
+// average. Prints figures; asserts nothing.
 //
-// Usage: frame_bench [frames]   (GLOWSAVER_TREE names the install tree)
+// Usage: frame_bench [frames] [atunnel]   (GLOWSAVER_TREE names the install tree;
+//   "atunnel" measures only the last part)
 #include "E2e_Support.h"
+#include "Show_Runs.h"
 #include "Overlays_Slid_In.h"
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/host/Host_State.h"
@@ -38,11 +45,14 @@
 #include "platform/Resource_Module.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,12 +95,15 @@ uint32_t Font_Strip_Texture(const Resource_Module& library) {
   return TGA_To_Texture(image, GL_BGRA);
 }
 
-uint32_t Help_Panel_Picture_Texture(const Resource_Module& library) {
-  auto bytes = library.Read("JPEG", "Help_Panel");
+// A picture of the library as it is (the help panel, a star burst).
+uint32_t Picture_Texture(const Resource_Module& library, const char* name) {
+  auto bytes = library.Read("JPEG", name);
   if (!bytes) return 0;
   auto picture = Decode_Jpeg(*bytes);
   return picture ? Texture_From_Bitmap(*picture) : 0;
 }
+
+uint32_t Help_Panel_Picture_Texture(const Resource_Module& library) { return Picture_Texture(library, "Help_Panel"); }
 
 // The text overlays on or off (where their slides in end), showing 60 frames
 // a second. `panel` adds the help panel and its two lines to the others.
@@ -277,7 +290,148 @@ std::pair<double, double> Frame_And_Limit_Ms(const std::function<void()>& frame,
   return {best_frame, best_limit};
 }
 
-void Run_Size(int width, int height, int frames, const Resource_Module& library) {
+// This process's processor time so far (the GL driver's threads included).
+double Own_Cpu_Seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Wall and processor time per frame; the processor time is the whole
+// process's (the GL driver's threads included), as atunnel's is read.
+struct Frame_Cost {
+  double Ms = 1e9, Cpu_Ms = 1e9;
+};
+
+Frame_Cost Cost_Per_Frame(const std::function<void()>& draw, int frames) {
+  auto& s = All;
+  for (int n = 0; n < 3; ++n) {
+    draw();
+    Desktop().Gl_Swap_Buffers(s.GL_Window);
+  }
+  Gl.Finish();
+  const double start = Seconds_Now(), cpu_start = Own_Cpu_Seconds();
+  for (int n = 0; n < frames; ++n) {
+    draw();
+    Desktop().Gl_Swap_Buffers(s.GL_Window);
+  }
+  Gl.Finish();
+  return {(Seconds_Now() - start) * 1000.0 / frames, (Own_Cpu_Seconds() - cpu_start) * 1000.0 / frames};
+}
+
+// atunnel in a window of the whole screen of `x`, over `seconds` once it
+// has shown its first frames: its wall and processor time per frame and
+// its frames per second; none (a line on stderr) when it failed.
+std::optional<Frame_Cost> Atunnel_Cost(const Xvfb_Server& x, double seconds, const std::string& shader_cache,
+                                       double* fps) {
+  const std::vector<Atunnel_Figures> figures =
+      Run_Atunnels(x, {{0, 0, x.Width(), x.Height()}}, seconds, shader_cache, "frame_bench");
+  if (figures.size() != 1 || figures[0].Fps <= 0) return std::nullopt;
+  *fps = figures[0].Fps;
+  return Frame_Cost{1000.0 / figures[0].Fps, 1000.0 * figures[0].Cpu_Per_Second / figures[0].Fps};
+}
+
+// The show's heavier frames (the intro's star-burst disc, the jump gate's
+// flight, the sprite cloud) beside the plain style-1 frame and beside
+// atunnel drawn in a window of the same size, in turns: each round every
+// frame kind and then atunnel; the best round of each counts.
+void Compare_With_Plain_And_Atunnel(const Xvfb_Server& x, int frames, const std::function<void()>& frame,
+                                    uint32_t star_burst) {
+  auto& s = All;
+  constexpr int Rounds = 3;
+  constexpr double Atunnel_Seconds = 3;
+  const bool atunnel = access(Atunnel_Program, X_OK) == 0;
+  struct Show_Frame {
+    const char* Name;
+    std::function<void()> Set_State;  // from the plain style-1 frame on
+    std::function<void()> Step;       // before each frame
+  };
+  const auto plain = [&s] {
+    s.Blob_Show_Blob = s.Blob_Show_Tentacles = s.Blob_Show_Both = s.Blob_Show_Cloud = False32;
+    s.UFO_Flying = s.Jump_Gate_On = False32;
+    s.Intro_Finished = True32;
+    s.Tunnel_Tinted = False32;
+  };
+  const Show_Frame kinds[] = {
+      {"plain style 1", [] {}, [] {}},
+      // Half-way through the intro: the tunnel tinted as it fades in.
+      {"intro (star burst)",
+       [&s, star_burst] {
+         s.Intro_Finished = False32;
+         s.StarBurst_Texture = star_burst;
+         s.StarBurst_Color_R = 128, s.StarBurst_Color_G = 160, s.StarBurst_Color_B = 255;
+         s.Tunnel_Tinted = True32;
+         s.Tunnel_Color_R = s.Tunnel_Color_G = s.Tunnel_Color_B = 128;
+       },
+       [] {}},
+      // The whole flight, from behind the viewer to its end, in the frames
+      // of one turn; the lights pulse as the show's timer makes them.
+      {"gate flight",
+       [&s] {
+         s.Jump_Gate_On = True32;
+         s.JG_Alpha = 1;
+         s.JG_Pos = 0;
+       },
+       [&s, frames] {
+         s.JG_Pos += 4.0f / static_cast<float>(frames + 3);
+         if (s.JG_Pos > 4) s.JG_Pos = 0;
+         s.JG_Pulse += 0.02f;
+         if (s.JG_Pulse > 2) s.JG_Pulse = 0;
+       }},
+      {"sprite cloud", [&s] { s.Blob_Show_Cloud = True32; }, [] {}},
+  };
+  constexpr size_t Kinds = std::size(kinds);
+  std::array<Frame_Cost, Kinds> best{};
+  Frame_Cost best_atunnel;
+  double atunnel_fps = 0;
+  Temp_Folder shader_cache;
+  std::printf("\n%dx%d: the show's heavier frames beside the plain style-1 frame and beside XScreenSaver's atunnel\n"
+              "(one %dx%d window of its own on the same X server, default options, its frames counted over %.0f s);\n"
+              "%d rounds in turns, the best of each; processor time of the whole process, the GL driver's threads\n"
+              "included. Load average %s at the start\n",
+              x.Width(), x.Height(), x.Width(), x.Height(), Atunnel_Seconds, Rounds, Bench_Load().c_str());
+  for (int round = 0; round < Rounds; ++round) {
+    for (size_t k = 0; k < Kinds; ++k) {
+      plain();
+      kinds[k].Set_State();
+      const Frame_Cost cost = Cost_Per_Frame(
+          [&frame, &kinds, k] {
+            kinds[k].Step();
+            frame();
+          },
+          frames);
+      best[k].Ms = std::min(best[k].Ms, cost.Ms);
+      best[k].Cpu_Ms = std::min(best[k].Cpu_Ms, cost.Cpu_Ms);
+    }
+    plain();
+    if (atunnel) {
+      double fps = 0;
+      if (const auto cost = Atunnel_Cost(x, Atunnel_Seconds, shader_cache.Path(), &fps)) {
+        if (cost->Cpu_Ms < best_atunnel.Cpu_Ms) atunnel_fps = fps;
+        best_atunnel.Ms = std::min(best_atunnel.Ms, cost->Ms);
+        best_atunnel.Cpu_Ms = std::min(best_atunnel.Cpu_Ms, cost->Cpu_Ms);
+      }
+    }
+    std::printf("  round %d done, load average %s\n", round + 1, Bench_Load().c_str());
+  }
+  const bool have_atunnel = best_atunnel.Cpu_Ms < 1e9;
+  std::printf("%-20s %10s %12s %10s %14s\n", "frame", "ms/frame", "cpu ms/frame", "of plain", "cpu of atunnel");
+  for (size_t k = 0; k < Kinds; ++k) {
+    char of_atunnel[32] = "-";
+    if (have_atunnel) std::snprintf(of_atunnel, sizeof of_atunnel, "%.2f", best[k].Cpu_Ms / best_atunnel.Cpu_Ms);
+    std::printf("%-20s %10.2f %12.2f %10.2f %14s\n", kinds[k].Name, best[k].Ms, best[k].Cpu_Ms,
+                best[k].Ms / best[0].Ms, of_atunnel);
+  }
+  if (have_atunnel)
+    std::printf("%-20s %10.2f %12.2f %10s %14s   (%.1f fps; its frame time includes its own pause)\n", "atunnel",
+                best_atunnel.Ms, best_atunnel.Cpu_Ms, "", "1.00", atunnel_fps);
+  else
+    std::printf("atunnel: %s\n", atunnel ? "it failed (see stderr)"
+                                          : "not installed (install xscreensaver-gl to see it beside glowsaver)");
+  std::printf("load average %s at the end\n", Bench_Load().c_str());
+}
+
+void Run_Size(int width, int height, int frames, const Resource_Module& library, bool all_sections) {
   Xvfb_Server x(width, height);
   setenv("DISPLAY", x.Display_Name().c_str(), 1);
   static int argc = 1;
@@ -330,38 +484,40 @@ void Run_Size(int width, int height, int frames, const Resource_Module& library)
       layers();
     };
   };
-  std::printf("\n%dx%d, %d frames per run, best of %d runs each, frame and limit in turns\n", width, height, frames, Runs);
-  std::printf("%-18s %8s %10s %10s %8s %14s\n", "frame", "fps", "ms/frame", "limit ms", "ratio", "cpu ms (ours)");
-  for (const Frame_Kind& kind : Frame_Kinds(skin_a, skin_b)) {
-    kind.Set_State();
-    const auto [ms, limit] = Frame_And_Limit_Ms(frame, limit_frame(kind.Draw_Limit), frames);
-    // Our own processor time: the same frame with every GL entry a stub.
-    const double cpu_ms = Cpu_Ms_Per_Frame(frame);
-    std::printf("%-18s %8.1f %10.2f %10.2f %8.2f %14.3f\n", kind.Name, 1000.0 / ms, ms, limit, ms / limit, cpu_ms);
-  }
+  if (all_sections) {
+    std::printf("\n%dx%d, %d frames per run, best of %d runs each, frame and limit in turns\n", width, height, frames, Runs);
+    std::printf("%-18s %8s %10s %10s %8s %14s\n", "frame", "fps", "ms/frame", "limit ms", "ratio", "cpu ms (ours)");
+    for (const Frame_Kind& kind : Frame_Kinds(skin_a, skin_b)) {
+      kind.Set_State();
+      const auto [ms, limit] = Frame_And_Limit_Ms(frame, limit_frame(kind.Draw_Limit), frames);
+      // Our own processor time: the same frame with every GL entry a stub.
+      const double cpu_ms = Cpu_Ms_Per_Frame(frame);
+      std::printf("%-18s %8.1f %10.2f %10.2f %8.2f %14.3f\n", kind.Name, 1000.0 / ms, ms, limit, ms / limit, cpu_ms);
+    }
 
-  // The overlays over the style-1 frame, against the same frame without them.
-  Frame_Kinds(skin_a, skin_b).front().Set_State();
-  std::printf("\nstyle 1 with the text overlays where their slides leave them, against style 1 without them\n"
-              "(in turns, best of %d runs each): the frame-rate line and the clock with the date, then also\n"
-              "the help panel with its resolution and frame-rate lines\n",
-              Runs);
-  std::printf("%-18s %8s %10s %10s %8s %14s %14s\n", "frame", "fps", "ms/frame", "without ms", "ratio",
-              "cpu ms (ours)", "cpu ms without");
-  const auto without_overlays = [&frame] {
-    Show_Overlays(false);
-    frame();
-  };
-  const double without_cpu = Cpu_Ms_Per_Frame(without_overlays);
-  for (bool panel : {false, true}) {
-    const auto with_overlays = [&frame, panel] {
-      Show_Overlays(true, panel);
+    // The overlays over the style-1 frame, against the same frame without them.
+    Frame_Kinds(skin_a, skin_b).front().Set_State();
+    std::printf("\nstyle 1 with the text overlays where their slides leave them, against style 1 without them\n"
+                "(in turns, best of %d runs each): the frame-rate line and the clock with the date, then also\n"
+                "the help panel with its resolution and frame-rate lines\n",
+                Runs);
+    std::printf("%-18s %8s %10s %10s %8s %14s %14s\n", "frame", "fps", "ms/frame", "without ms", "ratio",
+                "cpu ms (ours)", "cpu ms without");
+    const auto without_overlays = [&frame] {
+      Show_Overlays(false);
       frame();
     };
-    const auto [with_ms, without_ms] = Frame_And_Limit_Ms(with_overlays, without_overlays, frames);
-    const double with_cpu = Cpu_Ms_Per_Frame(with_overlays);
-    std::printf("%-18s %8.1f %10.2f %10.2f %8.2f %14.3f %14.3f\n", panel ? "+ texts and panel" : "+ texts",
-                1000.0 / with_ms, with_ms, without_ms, with_ms / without_ms, with_cpu, without_cpu);
+    const double without_cpu = Cpu_Ms_Per_Frame(without_overlays);
+    for (bool panel : {false, true}) {
+      const auto with_overlays = [&frame, panel] {
+        Show_Overlays(true, panel);
+        frame();
+      };
+      const auto [with_ms, without_ms] = Frame_And_Limit_Ms(with_overlays, without_overlays, frames);
+      const double with_cpu = Cpu_Ms_Per_Frame(with_overlays);
+      std::printf("%-18s %8.1f %10.2f %10.2f %8.2f %14.3f %14.3f\n", panel ? "+ texts and panel" : "+ texts",
+                  1000.0 / with_ms, with_ms, without_ms, with_ms / without_ms, with_cpu, without_cpu);
+    }
   }
   Show_Overlays(false);
 
@@ -399,33 +555,36 @@ void Run_Size(int width, int height, int frames, const Resource_Module& library)
       {"+ jump gate", [&s] { s.Jump_Gate_On = True32, s.JG_Pos = 2, s.JG_Alpha = 1; }},
       {"+ gate arriving", [&s] { s.Jump_Gate_On = True32, s.JG_Pos = 0.5f, s.JG_Alpha = 1; }},
   };
-  std::printf("\nstyle 1 with one object of the show, against style 1 without it (in turns, best of %d runs each);\n"
-              "the blob group grown (scale 1, wobble 0.3), the UFO resting at its depth, the gate 1 unit ahead\n"
-              "(arriving: half a unit behind the viewer, its lights from behind the viewer into the view)\n",
-              Runs);
-  std::printf("%-18s %8s %10s %10s %8s %14s %14s\n", "frame", "fps", "ms/frame", "without ms", "ratio",
-              "cpu ms (ours)", "cpu ms without");
   s.Blob_Scale = 1.0f;
   s.Blob_Amplitude = 0.3f;
   s.Blob_Side = -1;
-  no_objects();
-  const double plain_cpu = Cpu_Ms_Per_Frame(frame);
-  for (const Object_Kind& object : objects) {
-    const auto with_object = [&frame, &no_objects, &object] {
-      no_objects();
-      object.Set_State();
-      frame();
-    };
-    const auto without_object = [&frame, &no_objects] {
-      no_objects();
-      frame();
-    };
-    const auto [with_ms, without_ms] = Frame_And_Limit_Ms(with_object, without_object, frames);
-    const double with_cpu = Cpu_Ms_Per_Frame(with_object);
-    std::printf("%-18s %8.1f %10.2f %10.2f %8.2f %14.3f %14.3f\n", object.Name, 1000.0 / with_ms, with_ms, without_ms,
-                with_ms / without_ms, with_cpu, plain_cpu);
+  if (all_sections) {
+    std::printf("\nstyle 1 with one object of the show, against style 1 without it (in turns, best of %d runs each);\n"
+                "the blob group grown (scale 1, wobble 0.3), the UFO resting at its depth, the gate 1 unit ahead\n"
+                "(arriving: half a unit behind the viewer, its lights from behind the viewer into the view)\n",
+                Runs);
+    std::printf("%-18s %8s %10s %10s %8s %14s %14s\n", "frame", "fps", "ms/frame", "without ms", "ratio",
+                "cpu ms (ours)", "cpu ms without");
+    no_objects();
+    const double plain_cpu = Cpu_Ms_Per_Frame(frame);
+    for (const Object_Kind& object : objects) {
+      const auto with_object = [&frame, &no_objects, &object] {
+        no_objects();
+        object.Set_State();
+        frame();
+      };
+      const auto without_object = [&frame, &no_objects] {
+        no_objects();
+        frame();
+      };
+      const auto [with_ms, without_ms] = Frame_And_Limit_Ms(with_object, without_object, frames);
+      const double with_cpu = Cpu_Ms_Per_Frame(with_object);
+      std::printf("%-18s %8.1f %10.2f %10.2f %8.2f %14.3f %14.3f\n", object.Name, 1000.0 / with_ms, with_ms, without_ms,
+                  with_ms / without_ms, with_cpu, plain_cpu);
+    }
   }
   no_objects();
+  Compare_With_Plain_And_Atunnel(x, frames, frame, Picture_Texture(library, "Starburst_01"));
   Free_Morph_Objects();
   Remove_Process_Temp_Folder();
   Shutdown_GL();
@@ -436,6 +595,8 @@ void Run_Size(int width, int height, int frames, const Resource_Module& library)
 
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
+  // "atunnel": only the heavier frames beside the plain one and atunnel.
+  const bool all_sections = argc <= 2 || std::string(argv[2]) != "atunnel";
   setenv("GLOWSAVER_TREE", GLOWSAVER_TREE_DEFAULT, 0); // the build's tree unless one is named
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
   std::string error;
@@ -445,6 +606,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("frame cost, llvmpipe under Xvfb; limit = the same layers drawn plainly\n");
-  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) Run_Size(w, h, frames, *library);
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) Run_Size(w, h, frames, *library, all_sections);
   return 0;
 }

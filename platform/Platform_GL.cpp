@@ -33,7 +33,8 @@ void For_Each_Gl_Entry(Gl_Functions& t, Visit&& visit) {
   visit(t.Finish, "glFinish"); visit(t.Flush, "glFlush"); visit(t.FrontFace, "glFrontFace");
   visit(t.GenLists, "glGenLists"); visit(t.GenTextures, "glGenTextures"); visit(t.GetError, "glGetError");
   visit(t.GetFloatv, "glGetFloatv"); visit(t.GetIntegerv, "glGetIntegerv"); visit(t.GetString, "glGetString");
-  visit(t.GetTexImage, "glGetTexImage"); visit(t.Hint, "glHint"); visit(t.IsEnabled, "glIsEnabled");
+  visit(t.GetTexImage, "glGetTexImage");
+  visit(t.GetTexLevelParameteriv, "glGetTexLevelParameteriv"); visit(t.Hint, "glHint"); visit(t.IsEnabled, "glIsEnabled");
   visit(t.LightModelfv, "glLightModelfv"); visit(t.LightModeli, "glLightModeli"); visit(t.Lightfv, "glLightfv");
   visit(t.LineWidth, "glLineWidth"); visit(t.LoadIdentity, "glLoadIdentity"); visit(t.LoadMatrixf, "glLoadMatrixf");
   visit(t.Materialf, "glMaterialf"); visit(t.Materialfv, "glMaterialfv"); visit(t.MatrixMode, "glMatrixMode");

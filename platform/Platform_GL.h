@@ -51,6 +51,7 @@ struct Gl_Functions {
   void (*GetIntegerv)(GLenum, GLint*);
   const GLubyte* (*GetString)(GLenum);
   void (*GetTexImage)(GLenum, GLint, GLenum, GLenum, GLvoid*);
+  void (*GetTexLevelParameteriv)(GLenum, GLint, GLenum, GLint*);
   void (*Hint)(GLenum, GLenum);
   GLboolean (*IsEnabled)(GLenum);
   void (*LightModelfv)(GLenum, const GLfloat*);

@@ -83,16 +83,37 @@ void End_Model_Depth() { Gl.PopAttrib(); }
 // in steps of 0.02) already makes the halo larger than this.
 constexpr float Halo_Min_Margin = 0.0005f;
 
-// One runway light: a red lamp inside a yellow halo that grows and fades
-// with the pulse. Both fade with the gate.
-void Draw_Light() {
-  const auto& s = All;
+// One sphere of a runway light from its display list `list`, which is
+// compiled first when it holds another radius than `radius` (or none): the
+// same vertices in the same order as the quadric gives them, for a fraction
+// of the calls. Without a list, the quadric draws it directly.
+void Draw_Light_Sphere(uint32_t list, float& list_radius, float radius) {
   const UFO_State& u = UFO();
+  if (list == 0) {
+    Glu.Sphere(u.Light_Quadric, radius, 16, 16);
+    return;
+  }
+  if (list_radius != radius) {
+    Gl.NewList(list, GL_COMPILE);
+    Glu.Sphere(u.Light_Quadric, radius, 16, 16);
+    Gl.EndList();
+    list_radius = radius;
+  }
+  Gl.CallList(list);
+}
+
+// One runway light: a red lamp inside a yellow halo that grows and fades
+// with the pulse. Both fade with the gate. `opaque`: blending is off, for
+// the lamp only (the gate at full opacity); the light leaves it on.
+void Draw_Light(bool opaque) {
+  const auto& s = All;
+  UFO_State& u = UFO();
   if (!u.Light_Quadric) return;  // no quadric could be made
   Gl.Color4f(1, 0, 0, s.JG_Alpha);
-  Glu.Sphere(u.Light_Quadric, u.JG_Light_Radius, 16, 16);
+  Draw_Light_Sphere(u.Lamp_List, u.Lamp_List_Radius, u.JG_Light_Radius);
+  if (opaque) Gl.Enable(GL_BLEND);
   Gl.Color4f(1, 1, 0, (1 - s.JG_Pulse / 2) * std::clamp(s.JG_Alpha, 0.0f, 1.0f));
-  Glu.Sphere(u.Light_Quadric, u.JG_Light_Radius + std::max(s.JG_Pulse / 20, Halo_Min_Margin), 16, 16);
+  Draw_Light_Sphere(u.Halo_List, u.Halo_List_Radius, u.JG_Light_Radius + std::max(s.JG_Pulse / 20, Halo_Min_Margin));
 }
 
 // The six planes of the view volume in the current model space, each
@@ -180,6 +201,9 @@ void Build_Jump_Gate_List() {
   u.JG_Light_Radius = std::fabs(Gauss_Clamped(0.03f)) + 0.01f;
   u.Jump_Gate_List = Gl.GenLists(1);
   u.Jump_Gate_List_Compiled = false;
+  // The lights' lists are named when the gate is first drawn.
+  u.Lamp_List = u.Halo_List = 0;
+  u.Lamp_List_Radius = u.Halo_List_Radius = -1;
 }
 
 void Draw_UFO() {
@@ -259,6 +283,12 @@ void Draw_Jump_Gate() {
     Compile_Mesh_List(u.Jump_Gate_List, Jump_Gate_Mesh, Jump_Gate_Scale, Jump_Gate_Scale, Jump_Gate_Scale);
     u.Jump_Gate_List_Compiled = true;
   }
+  // A gate at full opacity (JG_Alpha 1 or more: the lit alpha is the
+  // colour's, at most 1) over a skin of alpha 255 blends to its own colour,
+  // and so do its lamps: they are drawn with blending off, the same pixels
+  // for less work. The halos blend.
+  const bool opaque = s.JG_Alpha >= 1;
+  if (opaque) Gl.Disable(GL_BLEND);
   Gl.CallList(u.Jump_Gate_List);
   Gl.Disable(GL_TEXTURE_2D);
   // 5. Four rows of nine lights along the gate: right, left, top, bottom.
@@ -266,6 +296,11 @@ void Draw_Jump_Gate() {
   // arrives, beside the view as it passes) is not drawn: it would change no
   // pixel, and its two spheres are most of the gate's cost.
   constexpr float Rows[4][2] = {{0.9f, 0}, {-0.9f, 0}, {0, 0.9f}, {0, -0.9f}};
+  if (u.Lamp_List == 0 && u.Light_Quadric) {
+    const uint32_t lights = Gl.GenLists(2);
+    u.Lamp_List = lights;
+    u.Halo_List = lights != 0 ? lights + 1 : 0;
+  }
   const View_Planes view = Current_View_Planes();
   const float halo = u.JG_Light_Radius + std::max(s.JG_Pulse / 20, Halo_Min_Margin);
   const float bound = halo * 1.001f + 1e-4f;  // beyond rounding of the plane arithmetic
@@ -276,7 +311,8 @@ void Draw_Jump_Gate() {
       if (Sphere_Outside_View(view, row[0], row[1], -1.7f + static_cast<float>(i) / 3, bound)) continue;
       Gl.PushMatrix();
       Gl.Translatef(0, 0, static_cast<float>(i) / 3);
-      Draw_Light();
+      Draw_Light(opaque);
+      if (opaque) Gl.Disable(GL_BLEND);
       Gl.PopMatrix();
     }
     Gl.PopMatrix();

@@ -25,6 +25,12 @@ struct UFO_State {
   bool Jump_Gate_List_Compiled = false;
   GLUquadric* Light_Quadric = nullptr;  // spheres of the runway lights: smooth normals, texture coordinates
   float JG_Light_Radius = 0.0f;         // radius of the red light spheres
+  // The two spheres of a runway light as display lists (named when the gate
+  // is first drawn, 0 until then), each compiled for one radius and
+  // compiled again when the radius it must have changes (the halo's with
+  // the pulse); the radius each holds, negative while it holds none.
+  uint32_t Lamp_List = 0, Halo_List = 0;
+  float Lamp_List_Radius = -1.0f, Halo_List_Radius = -1.0f;
   bool UFO_Additive = false;            // the UFO is drawn with additive blending
   float UFO_Z = -1.0f;                  // depth of the UFO
   float UFO_Accel = 0.0f;               // extra recession per frame while leaving

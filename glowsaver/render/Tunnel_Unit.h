@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 // One scattered offset of the particle burst and its drift per step.
 struct Tunnel_Particle_Seed {
@@ -29,6 +30,16 @@ struct Tunnel_Geometry {
   float Style2_Grid[33][33][3] = {};
   // The particle burst's offsets; the first Particles_Drawn are drawn.
   std::array<Tunnel_Particle_Seed, 40> Particle_Seeds{};
+  // The star-burst disc's texture, measured once per texture from its
+  // texels (Draw_StarBurst_Disc): the texture it was measured on (0: none
+  // yet), its level-0 size in texels, whether its mipmaps go down to 1 x 1,
+  // and the radius (disc units, the disc spans -3 .. 3) outside which every
+  // sample of it is black; negative when it is lit up to its border (no
+  // bound).
+  uint32_t StarBurst_Measured_Texture = 0;
+  int StarBurst_Texels_Wide = 0, StarBurst_Texels_High = 0;
+  bool StarBurst_Mipmapped = false;
+  float StarBurst_Lit_Radius = -1;
 };
 
 // Particle seeds drawn per frame of the burst.
@@ -42,7 +53,8 @@ Tunnel_Geometry& Tunnel();
 
 // x and y of Style2_Grid; Particle_Seeds from six RandInt(100) draws each,
 // then Particle_Scatter_Steps drift steps (a seed farther than 16 from the
-// origin goes back to it, keeping its drift).
+// origin goes back to it, keeping its drift). Forgets the star-burst disc's
+// measured lit part (a new context has new textures).
 void Build_Tunnel_Grids();
 // Style1_Grid from Tunnel_Phase, X_Collapse, Y_Collapse and Far_Param; ring 0
 // stays centred while the deeper rings sway.
@@ -58,7 +70,17 @@ void Draw_Tunnel();
 void Draw_Style1(bool dim);
 // One style-2 cone with the bound texture; dim darkens the far slices.
 void Draw_Style2(bool dim);
-// The intro's two counter-rotating additive star-burst quads.
+// The intro's two counter-rotating additive star-burst quads. Only the
+// pixels the texture's lit part can reach are drawn (a scissor around it),
+// and a texture magnified everywhere is sampled without its mipmaps: the
+// same pixels as drawing the whole quads with the mipmapped texture.
 void Draw_StarBurst_Disc();
+// The radius (disc units, the disc spans -3 .. 3 over the texture) outside
+// which a GL_REPEAT texture of w x h texels of RGBA bytes (`texels`, rows
+// in order) samples black under linear filtering: the farthest reach of any
+// texel whose colour is not black, one texel around it included. Negative
+// when a lit texel lies on the border (its samples wrap to the other side)
+// or the size is not positive.
+float StarBurst_Lit_Radius(const uint8_t* texels, int w, int h);
 // The additive particle burst (the first Particles_Drawn seeds).
 void Draw_Particles();

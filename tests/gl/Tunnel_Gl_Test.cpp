@@ -18,6 +18,7 @@
 #include "platform/Resource_Module.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -176,6 +177,103 @@ TEST_F(Tunnel_Gl, Generated_S_Coordinates_Replace_The_Tubes_Own) {
   EXPECT_EQ(count_blue(shot), 0);
   Expect_Near(At(shot, 40, 40), {255, 0, 0}, "generated s");
   EXPECT_FALSE(Gl.IsEnabled(GL_TEXTURE_GEN_S)) << "switched off at the end of the tunnel";
+}
+
+// The intro disc as two whole additive quads with the texture's mipmaps
+// (the GL's default filter), without a scissor: the picture
+// Draw_StarBurst_Disc must give, byte for byte.
+void Whole_StarBurst_Disc() {
+  const auto& s = All;
+  Gl.PushMatrix();
+  Gl.Translatef(0, 0, -4.3f);
+  Gl.Disable(GL_DEPTH_TEST);
+  Gl.Enable(GL_TEXTURE_2D);
+  Gl.BlendFunc(GL_ONE, GL_ONE);
+  Gl.Enable(GL_BLEND);
+  Gl.Color3ub(s.StarBurst_Color_R, s.StarBurst_Color_G, s.StarBurst_Color_B);
+  Gl.BindTexture(GL_TEXTURE_2D, s.StarBurst_Texture);
+  Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_LINEAR);
+  for (const float turn : {static_cast<float>(s.Anim_Clock_Ms) / 100.0f, -static_cast<float>(s.Anim_Clock_Ms) / 50.0f}) {
+    Gl.Rotatef(turn, 0, 0, 1);
+    Gl.Begin(GL_QUADS);
+    Gl.TexCoord2f(0, 0), Gl.Vertex3f(-3, -3, 0);
+    Gl.TexCoord2f(1, 0), Gl.Vertex3f(3, -3, 0);
+    Gl.TexCoord2f(1, 1), Gl.Vertex3f(3, 3, 0);
+    Gl.TexCoord2f(0, 1), Gl.Vertex3f(-3, 3, 0);
+    Gl.End();
+  }
+  Gl.Disable(GL_BLEND);
+  Gl.Enable(GL_DEPTH_TEST);
+  Gl.PopMatrix();
+}
+
+// A side x side star-burst texture: black, lit within `radius` texels of
+// (cx, cy), brightest at that centre, with a ring of faint texels (1 level)
+// just outside; noise drawn from `seed` on the lit texels.
+uint32_t Spot_Texture(int side, float cx, float cy, float radius, uint32_t seed) {
+  std::vector<uint8_t> pixels;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const float d = std::hypot(static_cast<float>(x) + 0.5f - cx, static_cast<float>(y) + 0.5f - cy);
+      seed = seed * 1664525u + 1013904223u;
+      uint8_t level = 0;
+      if (d < radius) level = static_cast<uint8_t>(255 * (1 - d / radius) * 0.7f + static_cast<float>(seed >> 26));
+      if (d >= radius && d < radius + 1) level = 1;
+      pixels.insert(pixels.end(), {level, static_cast<uint8_t>(level / 2), static_cast<uint8_t>(level / 3), 255});
+    }
+  return Create_Texture(static_cast<uint16_t>(side), static_cast<uint16_t>(side), GL_RGBA, pixels.data());
+}
+
+TEST_F(Tunnel_Gl, The_Intro_Disc_Gives_The_Pixels_Of_Its_Whole_Mipmapped_Quads) {
+  struct Case {
+    const char* Name;
+    int Side;
+    float Cx, Cy, Radius;
+    int32_t Clock_Ms;
+    bool Scissored;  // drawn inside a scissor box already set, as a frame drawn smaller is
+  };
+  const Case cases[] = {
+      {"a small spot, magnified (no mipmaps needed)", 32, 16, 16, 5, 1234, false},
+      {"a spot off the centre, turned", 32, 11, 20, 4, 98765, false},
+      {"a spot of a texture minified at this size", 256, 128, 128, 60, 4321, false},
+      {"lit out to the border: no scissor of its own", 32, 16, 16, 40, 777, false},
+      {"a spot cut by a scissor box already set", 32, 16, 16, 9, 1234, true},
+  };
+  constexpr GLint Set_Box[4] = {0, 0, 150, 110};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    All.Background_Texture = Noise(4);
+    All.StarBurst_Texture = Spot_Texture(c.Side, c.Cx, c.Cy, c.Radius, 9);
+    All.StarBurst_Color_R = 200;
+    All.StarBurst_Color_G = 150;
+    All.StarBurst_Color_B = 255;
+    All.Anim_Clock_Ms = c.Clock_Ms;
+    std::vector<Pixel_Picture> shots;
+    for (const auto disc : {&Whole_StarBurst_Disc, &Draw_StarBurst_Disc}) {
+      Gl.Disable(GL_SCISSOR_TEST);
+      Gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      Gl.LoadIdentity();
+      Draw_Background();
+      if (c.Scissored) {
+        Gl.Scissor(Set_Box[0], Set_Box[1], Set_Box[2], Set_Box[3]);
+        Gl.Enable(GL_SCISSOR_TEST);
+      }
+      disc();
+      shots.push_back(Read_Back());
+    }
+    ASSERT_EQ(shots[0].Pixels.size(), shots[1].Pixels.size());
+    size_t differing = 0;
+    for (size_t n = 0; n < shots[0].Pixels.size(); ++n) differing += shots[0].Pixels[n] != shots[1].Pixels[n];
+    EXPECT_EQ(differing, 0u) << "bytes that differ";
+    // The scissor is given back as it was.
+    EXPECT_EQ(static_cast<bool>(Gl.IsEnabled(GL_SCISSOR_TEST)), c.Scissored);
+    if (c.Scissored) {
+      GLint box[4] = {};
+      Gl.GetIntegerv(GL_SCISSOR_BOX, box);
+      EXPECT_EQ(std::vector<GLint>(box, box + 4), std::vector<GLint>(Set_Box, Set_Box + 4));
+    }
+    Gl.Disable(GL_SCISSOR_TEST);
+  }
 }
 
 TEST_F(Tunnel_Gl, An_Opaque_Tunnel_Drawn_Before_The_Plate_Gives_The_Same_Picture_And_State) {

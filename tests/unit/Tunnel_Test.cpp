@@ -128,6 +128,42 @@ TEST_F(Tunnel_Geometry_Test, Particle_Seeds_Are_Scattered_Within_16_And_Repeat_F
   EXPECT_TRUE(spread) << "the seeds are not all at one depth";
 }
 
+// The star-burst disc's lit radius: every texel whose colour is not black
+// counts, however faint, with the texel around it that linear filtering
+// reaches; one on the border gives no bound (GL_REPEAT carries it across).
+TEST(StarBurst_Lit_Radius, Reaches_Every_Texel_Not_Black_And_One_Texel_Round_It) {
+  struct Texel {
+    int x, y;
+    uint8_t r, g, b, a;
+  };
+  struct Case {
+    const char* name;
+    int w, h;
+    std::vector<Texel> lit;
+    float radius;
+  };
+  // A 16-texel side spans the disc's 6 units: 0.375 units a texel.
+  const Case cases[] = {
+      {"all black: nothing is added anywhere", 16, 16, {}, 0},
+      {"alpha alone is black", 16, 16, {{8, 8, 0, 0, 0, 255}}, 0},
+      {"one texel at the centre, out to (0.5625, 0.5625)", 16, 16, {{8, 8, 9, 9, 9, 255}}, 0.795495f},
+      {"a faint texel counts", 16, 16, {{8, 8, 255, 255, 255, 255}, {12, 8, 1, 0, 0, 0}}, 2.137829f},
+      {"the farthest of several", 16, 16, {{5, 5, 0, 0, 7, 255}, {9, 9, 0, 3, 0, 255}}, 1.856155f},
+      {"a texture twice as wide as high", 16, 8, {{8, 4, 0, 200, 0, 255}}, 1.257788f},
+      {"lit on the left border: no bound", 16, 16, {{0, 5, 1, 1, 1, 255}}, -1},
+      {"lit on the top row: no bound", 16, 16, {{7, 15, 9, 0, 0, 255}}, -1},
+      {"no texels: no bound", 0, 0, {}, -1},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> texels(static_cast<size_t>(c.w * c.h * 4), 0);
+    for (const Texel& t : c.lit) {
+      uint8_t* p = &texels[static_cast<size_t>((t.y * c.w + t.x) * 4)];
+      p[0] = t.r, p[1] = t.g, p[2] = t.b, p[3] = t.a;
+    }
+    EXPECT_NEAR(StarBurst_Lit_Radius(texels.data(), c.w, c.h), c.radius, 1e-5) << c.name;
+  }
+}
+
 // ---- the draw through a recording GL table --------------------------------
 
 struct Gl_Log {
