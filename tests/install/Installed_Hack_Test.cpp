@@ -111,7 +111,10 @@ TEST_F(Installed_Hack, Daemon_Runs_The_Installed_Hack_Which_Draws_The_Show) {
   std::vector<int> hacks;
   ASSERT_TRUE(Wait_Until([&] { return !(hacks = Processes_Started_As(hack)).empty(); }, Hack_Started_Ms))
       << "the daemon started no process from " << hack << Daemon_Log();
-  ASSERT_EQ(hacks.size(), 1u);
+  // One hack runs: a hack the daemon replaced at once (a -select it took
+  // twice while it started up) is gone within its second.
+  ASSERT_TRUE(Wait_Until([&] { return (hacks = Processes_Started_As(hack)).size() == 1; }, Command_Ms))
+      << hacks.size() << " processes started from " << hack << Daemon_Log();
   std::error_code error;
   EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(hacks[0]) + "/exe", error),
             fs::canonical(Prefix() + "/bin/glowsaver"));
