@@ -201,8 +201,9 @@ void Build_Jump_Gate_List() {
   u.JG_Light_Radius = std::fabs(Gauss_Clamped(0.03f)) + 0.01f;
   u.Jump_Gate_List = Gl.GenLists(1);
   u.Jump_Gate_List_Compiled = false;
-  // The lights' lists are named when the gate is first drawn.
-  u.Lamp_List = u.Halo_List = 0;
+  const uint32_t lights = Gl.GenLists(2);
+  u.Lamp_List = lights;
+  u.Halo_List = lights != 0 ? lights + 1 : 0;
   u.Lamp_List_Radius = u.Halo_List_Radius = -1;
 }
 
@@ -296,11 +297,6 @@ void Draw_Jump_Gate() {
   // arrives, beside the view as it passes) is not drawn: it would change no
   // pixel, and its two spheres are most of the gate's cost.
   constexpr float Rows[4][2] = {{0.9f, 0}, {-0.9f, 0}, {0, 0.9f}, {0, -0.9f}};
-  if (u.Lamp_List == 0 && u.Light_Quadric) {
-    const uint32_t lights = Gl.GenLists(2);
-    u.Lamp_List = lights;
-    u.Halo_List = lights != 0 ? lights + 1 : 0;
-  }
   const View_Planes view = Current_View_Planes();
   const float halo = u.JG_Light_Radius + std::max(s.JG_Pulse / 20, Halo_Min_Margin);
   const float bound = halo * 1.001f + 1e-4f;  // beyond rounding of the plane arithmetic
