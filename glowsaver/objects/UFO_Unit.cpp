@@ -83,37 +83,18 @@ void End_Model_Depth() { Gl.PopAttrib(); }
 // in steps of 0.02) already makes the halo larger than this.
 constexpr float Halo_Min_Margin = 0.0005f;
 
-// One sphere of a runway light from its display list `list`, which is
-// compiled first when it holds another radius than `radius` (or none): the
-// same vertices in the same order as the quadric gives them, for a fraction
-// of the calls. Without a list, the quadric draws it directly.
-void Draw_Light_Sphere(uint32_t list, float& list_radius, float radius) {
-  const UFO_State& u = UFO();
-  if (list == 0) {
-    Glu.Sphere(u.Light_Quadric, radius, 16, 16);
-    return;
-  }
-  if (list_radius != radius) {
-    Gl.NewList(list, GL_COMPILE);
-    Glu.Sphere(u.Light_Quadric, radius, 16, 16);
-    Gl.EndList();
-    list_radius = radius;
-  }
-  Gl.CallList(list);
-}
-
 // One runway light: a red lamp inside a yellow halo that grows and fades
 // with the pulse. Both fade with the gate. `opaque`: blending is off, for
 // the lamp only (the gate at full opacity); the light leaves it on.
 void Draw_Light(bool opaque) {
   const auto& s = All;
-  UFO_State& u = UFO();
+  const UFO_State& u = UFO();
   if (!u.Light_Quadric) return;  // no quadric could be made
   Gl.Color4f(1, 0, 0, s.JG_Alpha);
-  Draw_Light_Sphere(u.Lamp_List, u.Lamp_List_Radius, u.JG_Light_Radius);
+  Glu.Sphere(u.Light_Quadric, u.JG_Light_Radius, 16, 16);
   if (opaque) Gl.Enable(GL_BLEND);
   Gl.Color4f(1, 1, 0, (1 - s.JG_Pulse / 2) * std::clamp(s.JG_Alpha, 0.0f, 1.0f));
-  Draw_Light_Sphere(u.Halo_List, u.Halo_List_Radius, u.JG_Light_Radius + std::max(s.JG_Pulse / 20, Halo_Min_Margin));
+  Glu.Sphere(u.Light_Quadric, u.JG_Light_Radius + std::max(s.JG_Pulse / 20, Halo_Min_Margin), 16, 16);
 }
 
 // The six planes of the view volume in the current model space, each
@@ -201,10 +182,6 @@ void Build_Jump_Gate_List() {
   u.JG_Light_Radius = std::fabs(Gauss_Clamped(0.03f)) + 0.01f;
   u.Jump_Gate_List = Gl.GenLists(1);
   u.Jump_Gate_List_Compiled = false;
-  const uint32_t lights = Gl.GenLists(2);
-  u.Lamp_List = lights;
-  u.Halo_List = lights != 0 ? lights + 1 : 0;
-  u.Lamp_List_Radius = u.Halo_List_Radius = -1;
 }
 
 void Draw_UFO() {

@@ -25,12 +25,6 @@ struct UFO_State {
   bool Jump_Gate_List_Compiled = false;
   GLUquadric* Light_Quadric = nullptr;  // spheres of the runway lights: smooth normals, texture coordinates
   float JG_Light_Radius = 0.0f;         // radius of the red light spheres
-  // The two spheres of a runway light as display lists (named with the
-  // gate's list), each compiled for one radius and compiled again when the
-  // radius it must have changes (the halo's with the pulse); the radius
-  // each holds, negative while it holds none.
-  uint32_t Lamp_List = 0, Halo_List = 0;
-  float Lamp_List_Radius = -1.0f, Halo_List_Radius = -1.0f;
   bool UFO_Additive = false;            // the UFO is drawn with additive blending
   float UFO_Z = -1.0f;                  // depth of the UFO
   float UFO_Accel = 0.0f;               // extra recession per frame while leaving
@@ -55,7 +49,7 @@ void Set_UFO_Flight_End_Handler(UFO_Flight_End_Handler handler);
 // flies, so a start does not wait for models that may not fly for minutes.
 void Build_UFO_Lists();
 // The runway lights' quadric and radius (a random draw), then the gate's
-// list and the lights' two (named here, compiled when the gate is first drawn).
+// list (named here, compiled when the gate is first drawn).
 void Build_Jump_Gate_List();
 // Draws the UFO of Current_UFO_Model for this frame and moves it: it recedes
 // to z = -2.5, ever slower, sways with the tunnel phase and spins; while
