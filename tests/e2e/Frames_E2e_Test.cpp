@@ -78,9 +78,17 @@ TEST_F(Frames_Small, Cheap_Frames_Come_No_Faster_Than_The_Monitor_Refreshes) {
     ASSERT_TRUE(Wait_Run_Progress(*saver)) << Output(*saver);
     saver->Signal(SIGTERM);
     ASSERT_TRUE(saver->Wait_Exit(End_Ms)) << Output(*saver);
-    const double fps = Reported_Fps(saver->Stdout());
-    ASSERT_GT(fps, 0) << Output(*saver);
-    EXPECT_LE(fps, 61.0) << Output(*saver);
+    // At most one frame a refresh period, and the one that started the
+    // count: a short run's average may lie a little above 60 without any
+    // frame coming early.
+    const std::string out = saver->Stdout();
+    const size_t at = out.find("\nframes ");
+    long long frames = 0;
+    double seconds = 0;
+    ASSERT_TRUE(at != std::string::npos &&
+                std::sscanf(out.c_str() + at, " frames %lld seconds %lf", &frames, &seconds) == 2 && seconds > 0)
+        << Output(*saver);
+    EXPECT_LE(frames, 60 * seconds + 2) << Output(*saver);
 }
 
 TEST_F(Frames_Large, A_Screen_Too_Large_For_The_Machine_Is_Drawn_Smaller_And_Still_Covered_Whole) {
