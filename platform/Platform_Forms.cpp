@@ -86,14 +86,25 @@ class Bar_Widget : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    qreal radius = r.height() / 2;
-    p.setPen(QColor(90, 90, 110));
-    p.setBrush(QColor(25, 25, 35));
-    p.drawRoundedRect(r, radius, radius);
+    // The trough is the same at every step: it is drawn once per size into a
+    // picture of its own (stroking its antialiased outline is most of a
+    // paint, and the splash repaints the bar at each texture it uploads).
+    const qreal ratio = devicePixelRatioF();
+    if (Trough_.isNull() || Trough_.size() != size() * ratio || Trough_.devicePixelRatio() != ratio) {
+      Trough_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+      Trough_.setDevicePixelRatio(ratio);
+      Trough_.fill(Qt::transparent);
+      QPainter t(&Trough_);
+      t.setRenderHint(QPainter::Antialiasing);
+      t.setPen(QColor(90, 90, 110));
+      t.setBrush(QColor(25, 25, 35));
+      t.drawRoundedRect(Outline(), Radius(), Radius());
+    }
+    p.drawImage(QPointF(0, 0), Trough_);
     double fraction = Maximum > 0 ? std::clamp(Progress / double(Maximum), 0.0, 1.0) : 0.0;
     if (fraction <= 0) return;
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = Outline();
     QRectF fill(r.left(), r.top(), r.width() * fraction, r.height());
     QLinearGradient g(0, fill.top(), 0, fill.bottom());
     g.setColorAt(0, QColor(190, 225, 255));
@@ -101,8 +112,14 @@ class Bar_Widget : public QWidget {
     g.setColorAt(1, QColor(90, 170, 255));
     p.setPen(Qt::NoPen);
     p.setBrush(g);
-    p.drawRoundedRect(fill, radius, radius);
+    p.drawRoundedRect(fill, Radius(), Radius());
   }
+
+ private:
+  QRectF Outline() const { return QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5); }
+  qreal Radius() const { return Outline().height() / 2; }
+
+  QImage Trough_;
 };
 
 } // namespace
