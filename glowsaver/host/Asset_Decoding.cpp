@@ -361,9 +361,9 @@ namespace {
 struct Loading {
   Plan Jobs;
   std::unique_ptr<Decode_Run> Run;
-  std::thread Shape_Writer;
+  std::thread Side_Work;
   ~Loading() {
-    if (Shape_Writer.joinable()) Shape_Writer.join();
+    if (Side_Work.joinable()) Side_Work.join();
   }
 };
 std::unique_ptr<Loading>& Current_Loading() {
@@ -442,10 +442,14 @@ bool Begin_Load_Assets() {
     return false;
   }
   loading->Run = Start_Decode_Jobs(plan.Jobs);
-  // The run's shape files are written meanwhile; the morph objects read
-  // them once the loading has finished.
-  loading->Shape_Writer = std::thread(
-      [&library, one = Shape_File_Path(1), two = Shape_File_Path(2)] { Write_Shape_Files(library, one, two); });
+  // The run's shape files are written meanwhile (the morph objects read
+  // them once the loading has finished), and a full-screen run's font is
+  // made ready for its upload.
+  loading->Side_Work = std::thread([&library, one = Shape_File_Path(1), two = Shape_File_Path(2),
+                                    font = s.Run_Mode_Fullscreen ? &pictures.Font : nullptr] {
+    Write_Shape_Files(library, one, two);
+    if (font) *font = Prepare_Font(library);
+  });
   Current_Loading() = std::move(loading);
   return true;
 }
@@ -454,7 +458,7 @@ bool Finish_Load_Assets() {
   auto& s = All;
   std::unique_ptr<Loading> loading = std::move(Current_Loading());
   if (!loading) return true;
-  if (loading->Shape_Writer.joinable()) loading->Shape_Writer.join();
+  if (loading->Side_Work.joinable()) loading->Side_Work.join();
   std::string failed;
   if (!Finish_Decode_Jobs(std::move(loading->Run), &failed)) {
     Show_Message_Box(failed, Application_Title, Box_Icon::Error);

@@ -30,6 +30,12 @@ size_t Format_Bytes(GLenum pixel_format) {
   }
 }
 
+// The image holds at least the bytes its size takes in `pixel_format`.
+bool TGA_Holds_Format(const TTGAImage& image, GLenum pixel_format) {
+  const size_t needed = size_t{image.Header.Width} * image.Header.Height * Format_Bytes(pixel_format);
+  return needed != 0 && image.Pixels().size() >= needed;
+}
+
 // Takes and dispatches every pending window message. A quit message is put
 // back and ends the pumping, so the render loop still sees it.
 void Let_Messages_Run() {
@@ -136,26 +142,18 @@ void Upload_Into(uint32_t& texture, std::unique_ptr<Pixel_Picture>& picture, con
   Waiting_Textures().push_back({name, std::move(picture)});
 }
 
-void Upload_Font() {
+// The font's texture, from its prepared picture or read now.
+void Upload_Font(std::optional<Font_Picture>& prepared) {
   auto& s = All;
-  if (!Host.Resource_Library) {
-    std::cerr << "textures: " << Font_Resource_Name << ": no resource library is loaded\n";
-    return;
+  if (!prepared) {
+    if (!Host.Resource_Library) {
+      std::cerr << "textures: " << Font_Resource_Name << ": no resource library is loaded\n";
+      return;
+    }
+    prepared = Prepare_Font(*Host.Resource_Library);
   }
-  auto bytes = Host.Resource_Library->Read(Font_Resource_Type, Font_Resource_Name);
-  if (!bytes) {
-    std::cerr << "textures: " << Font_Resource_Name << " is not in the resource library\n";
-    return;
-  }
-  TTGAImage image;
-  std::string error;
-  if (!image.LoadFromStream(*bytes, &error)) {
-    std::cerr << "textures: " << Font_Resource_Name << ": " << error << '\n';
-    return;
-  }
-  if (image.Short_Stream())
-    std::cerr << "textures: " << Font_Resource_Name << " ends early; its missing pixels are transparent black\n";
-  s.Font_Texture = TGA_To_Texture(image, GL_BGRA);
+  if (prepared->Loaded) s.Font_Texture = TGA_To_Texture(prepared->Image, GL_BGRA, &prepared->Levels);
+  prepared.reset();
 }
 
 // True when a texture slot of the record other than Tunnel_Texture_A holds `name`.
@@ -168,6 +166,27 @@ bool Texture_In_Use(uint32_t name) {
 }
 
 } // namespace
+
+Font_Picture Prepare_Font(const Resource_Module& library) {
+  Font_Picture font;
+  auto bytes = library.Read(Font_Resource_Type, Font_Resource_Name);
+  if (!bytes) {
+    std::cerr << "textures: " << Font_Resource_Name << " is not in the resource library\n";
+    return font;
+  }
+  std::string error;
+  if (!font.Image.LoadFromStream(*bytes, &error)) {
+    std::cerr << "textures: " << Font_Resource_Name << ": " << error << '\n';
+    return font;
+  }
+  if (font.Image.Short_Stream())
+    std::cerr << "textures: " << Font_Resource_Name << " ends early; its missing pixels are transparent black\n";
+  font.Loaded = true;
+  if (TGA_Holds_Format(font.Image, GL_BGRA))
+    font.Levels = Texture_Levels_From_Pixels(font.Image.Header.Width, font.Image.Header.Height, GL_BGRA,
+                                             font.Image.Pixels().data());
+  return font;
+}
 
 Scene_Pictures& Loaded_Scene_Pictures() {
   static Scene_Pictures pictures;
@@ -272,9 +291,8 @@ Pixel_Picture Fit_Bitmap_WxH(int32_t w, int32_t h, const Pixel_Picture& picture)
   return out;
 }
 
-uint32_t TGA_To_Texture(const TTGAImage& image, GLenum pixel_format) {
-  const size_t needed = size_t{image.Header.Width} * image.Header.Height * Format_Bytes(pixel_format);
-  if (needed == 0 || image.Pixels().size() < needed) {
+uint32_t TGA_To_Texture(const TTGAImage& image, GLenum pixel_format, const Texture_Levels* prepared) {
+  if (!TGA_Holds_Format(image, pixel_format)) {
     std::cerr << "textures: a TGA picture of " << image.Header.Width << " x " << image.Header.Height << " holds "
               << image.Pixels().size() << " bytes, fewer than its pixel format needs\n";
     return 0;
@@ -282,8 +300,10 @@ uint32_t TGA_To_Texture(const TTGAImage& image, GLenum pixel_format) {
   GLuint name = 0;
   Gl.GenTextures(1, &name);
   Gl.BindTexture(GL_TEXTURE_2D, name);
-  const Texture_Levels levels =
-      Texture_Levels_From_Pixels(image.Header.Width, image.Header.Height, pixel_format, image.Pixels().data());
+  Texture_Levels made;
+  if (!prepared)
+    made = Texture_Levels_From_Pixels(image.Header.Width, image.Header.Height, pixel_format, image.Pixels().data());
+  const Texture_Levels& levels = prepared ? *prepared : made;
   if (levels.Empty() || !Upload_Texture_Levels(levels))
     Build_Bound_Texture(image.Header.Width, image.Header.Height, pixel_format, image.Pixels().data());
   return name;
@@ -310,7 +330,7 @@ void Upload_Scene_Textures(const std::function<void()>& advance_progress,
     // 3. UFOs, help panel, font.
     for (size_t i = 0; i < pictures.UFOs.size(); ++i) Upload_Into(s.UFO_Textures[i], pictures.UFOs[i], "UFO");
     Upload_Into(s.Help_Panel_Texture, pictures.Help_Panel, "Help_Panel", s.Help_Panel_Width, s.Help_Panel_Height);
-    Upload_Font();
+    Upload_Font(pictures.Font);
     advance();
     // 4. The start skin.
     s.Current_Skin = s.Use_Random_Skins ? RandInt(s.Skins_Quantity - 1) + 1 : 1;

@@ -29,6 +29,7 @@
 #pragma once
 
 #include "glowsaver/scene/TGA.h"
+#include "glowsaver/scene/Texture_Levels.h"
 #include "platform/Platform_Picture.h"
 
 #include <GL/gl.h>
@@ -37,7 +38,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+class Resource_Module;
 
 // Resource names and types the upload reads itself.
 inline constexpr const char* Font_Resource_Type = "TGA";
@@ -46,6 +50,13 @@ inline constexpr const char* Skin_Resource_Type = "JPEG";
 inline constexpr const char* Skin_Resource_Prefix = "Texx_"; // string resource 65231
 // The side preview skins are fitted to outside the full-screen run (pixels).
 inline constexpr int32_t Preview_Skin_Size = 256;
+
+// The font picture read and made into its texture levels (Prepare_Font).
+struct Font_Picture {
+  bool Loaded = false;   // the picture was read (a short one with its missing pixels zero)
+  TTGAImage Image;
+  Texture_Levels Levels; // empty when the levels could not be made: the texture is built from Image
+};
 
 // Decoded pictures of the scene waiting for their upload (32 bits per pixel,
 // filled by the asset loader); null once uploaded or when not loaded in this
@@ -57,7 +68,14 @@ struct Scene_Pictures {
   std::unique_ptr<Pixel_Picture> Background;                     // -> Background_Texture (full screen)
   std::unique_ptr<Pixel_Picture> Help_Panel;                     // -> Help_Panel_Texture (full screen)
   std::array<std::unique_ptr<Pixel_Picture>, 5> UFOs;            // -> UFO_Textures (full screen)
+  std::optional<Font_Picture> Font; // -> Font_Texture (full screen); read by the upload when not prepared
 };
+
+// Reads the font picture from `library` and makes its texture levels, as the
+// full-screen upload needs them; what is wrong with it is reported on stderr.
+// Touches no GL and no shared state: the loading runs it while the pictures
+// decode, so that the upload only hands the levels to the GL.
+Font_Picture Prepare_Font(const Resource_Module& library);
 
 // The one set of waiting pictures of the process. Tests reset it with
 // `Loaded_Scene_Pictures() = Scene_Pictures{}`.
@@ -94,7 +112,8 @@ Pixel_Picture Fit_Bitmap_WxH(int32_t w, int32_t h, const Pixel_Picture& picture)
 // Create_Texture with the image's size, the given pixel format and its pixel
 // bytes. 0 (nothing created) when the image holds fewer bytes than the
 // format needs.
-uint32_t TGA_To_Texture(const TTGAImage& image, GLenum pixel_format);
+// `prepared`: the image's levels made ahead (Texture_Levels_From_Pixels).
+uint32_t TGA_To_Texture(const TTGAImage& image, GLenum pixel_format, const Texture_Levels* prepared = nullptr);
 
 // The upload step: every waiting picture of this run mode gets its texture
 // name, in the loader's order, and the start skin is chosen (full screen and

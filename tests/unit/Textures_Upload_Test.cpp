@@ -213,6 +213,34 @@ TEST_F(Texture_Upload, Full_Screen_Names_Every_Picture_In_The_Loaders_Order_And_
   EXPECT_EQ(Waiting_Texture_Count(), 0u);
 }
 
+TEST_F(Texture_Upload, A_Font_Prepared_While_The_Pictures_Decode_Becomes_The_Texture_One_Read_At_The_Upload_Would) {
+  struct Result {
+    std::vector<std::string> Events;
+    std::vector<uint8_t> Pixels;
+    uint32_t Font_Texture;
+  };
+  auto upload = [&](bool prepared) {
+    Reset_All_Variables();
+    Loaded_Scene_Pictures() = Scene_Pictures{};
+    Log_ = Gl_Log{};
+    All.Run_Mode_Fullscreen = True32;
+    Fill_Skins(1);
+    if (prepared) Loaded_Scene_Pictures().Font = Prepare_Font(*Host.Resource_Library);
+    Upload_Scene_Textures(nullptr, nullptr);
+    EXPECT_FALSE(Loaded_Scene_Pictures().Font) << "the prepared font is freed with its upload";
+    return Result{Log_.Events, Log_.Last_Pixels, All.Font_Texture};
+  };
+  for (bool in_library : {true, false}) {
+    SCOPED_TRACE(in_library ? "the library holds the font" : "the library has no font");
+    if (!in_library) Use_Library({{"TGA/OTHER", Font_Tga()}});
+    const Result read = upload(false), prepared = upload(true);
+    EXPECT_EQ(prepared.Events, read.Events);
+    EXPECT_EQ(prepared.Pixels, read.Pixels);
+    EXPECT_EQ(prepared.Font_Texture, read.Font_Texture);
+    EXPECT_EQ(read.Font_Texture != 0, in_library);
+  }
+}
+
 TEST_F(Texture_Upload, A_Waiting_Picture_Is_Uploaded_Whole_When_First_Bound) {
   All.Run_Mode_Fullscreen = True32;
   Fill_Skins(2);
