@@ -54,6 +54,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -490,6 +491,8 @@ class Qt_Display : public Display_Backend {
     return true;
   }
 
+  void Gl_Window_Format(const Gl_Format_Request& request) override { Window_Format_ = To_Surface_Format(request); }
+
   bool Gl_Create_Context(Window_Handle handle, const Gl_Format_Request& request) override {
     auto it = Windows_.find(handle);
     if (it == Windows_.end()) return false;
@@ -498,7 +501,7 @@ class Qt_Display : public Display_Backend {
     if (e.Window) {
       // The visual of a native window is fixed when it is made: make it anew
       // with the requested format (the handle stays the same).
-      if (e.Window->format() != format) {
+      if (e.Window->requestedFormat() != format) {
         e.Window->destroy();
         e.Window->setFormat(format);
         e.Window->create();
@@ -605,6 +608,8 @@ class Qt_Display : public Display_Backend {
     QOpenGLContext* context = Current_ ? Current_ : QOpenGLContext::currentContext();
     return context ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
   }
+
+  void* X11_Display() override { return X_; }
 
   uint32_t X11_Window_Id(Window_Handle handle) override {
     QWindow* window = X_ ? Qt_Window(handle) : nullptr;
@@ -784,6 +789,7 @@ class Qt_Display : public Display_Backend {
   // when the server hands out an id we still know, and always on Wayland).
   Window_Handle Adopt(Message_Window* window, const std::string& title, bool foreign_parent, Window_Proc proc) {
     window->setSurfaceType(QSurface::OpenGLSurface);
+    if (Window_Format_) window->setFormat(*Window_Format_);
     window->setTitle(QString::fromStdString(title));
     window->create();
     auto handle = X_ ? static_cast<Window_Handle>(window->winId()) : 0;
@@ -884,6 +890,7 @@ class Qt_Display : public Display_Backend {
   std::unique_ptr<Parent_Watcher> Watcher_;
   std::map<Window_Handle, Window_Entry> Windows_;
   std::map<QWindow*, bool> Full_Screen_;
+  std::optional<QSurfaceFormat> Window_Format_;  // Gl_Window_Format's, for the windows made after it
   QPointer<QScreen> Chosen_Screen_;  // Use_Monitor's monitor; null: the primary one
   QOpenGLContext* Current_ = nullptr;
   // Frames drawn smaller and scaled up on the processor (Gl_Present_Scaled).

@@ -114,17 +114,20 @@ bool Render_Loop() {
     Show_Message_Box(Window_Class_Error_Text, "Error", Box_Icon::Error);
     return false;
   }
-  // The pictures a full-screen run began decoding before the window.
+  // 4. The scene, its context first: the pictures a full-screen run began
+  // decoding before the window finish meanwhile on the other cores.
+  const bool has_context = Init_Scene_Context();
   if (!Finish_Load_Assets()) {
     if (s.Run_Mode_Fullscreen) {
+      if (s.GL_Ready) Shutdown_GL();
       Desktop().Destroy_Window(s.GL_Window);
       s.GL_Window = 0;
     }
     return false;
   }
-  // 4. The scene; nothing more runs when it fails. A preview then shows its
-  // movie instead; a full-screen run has nothing to show and ends.
-  if (!Init_Scene()) {
+  // Nothing more runs when the scene fails. A preview then shows its movie
+  // instead; a full-screen run has nothing to show and ends.
+  if (!has_context || !Init_Scene()) {
     if (s.Run_Mode_Preview || s.Run_Mode_Settings) return true;
     std::fprintf(stderr, "glowsaver: the OpenGL window could not be set up\n");
     return false;

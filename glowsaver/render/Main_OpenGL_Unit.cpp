@@ -24,10 +24,21 @@ namespace {
 constexpr uint32_t Frame_Rate_Timer_Id = 1;
 constexpr uint32_t Frame_Rate_Timer_Ms = 1000;
 
+// Colour and depth bits from the desktop, a stencil, two buffers.
+Gl_Format_Request Show_Gl_Format() {
+  Gl_Format_Request format;
+  format.Color_Bits = All.Desktop_Bpp;
+  format.Depth_Bits = All.Desktop_Bpp;
+  format.Stencil_Bits = 8;
+  format.Double_Buffer = true;
+  return format;
+}
+
 } // namespace
 
 Window_Handle Create_Fullscreen_Window(int width, int height) {
   const auto& o = Host.Options;
+  Desktop().Gl_Window_Format(Show_Gl_Format());
   if (o.Offscreen) return Desktop().Create_Offscreen_Target(width, height, Fullscreen_Window_Proc);
   if (o.Root) return Desktop().Create_Child_Window(o.Target_Window, Application_Title, width, height, Fullscreen_Window_Proc);
   return Desktop().Create_Top_Level_Window(Application_Title, 0, 0, width, height, All.Stay_On_Top != 0, true,
@@ -36,6 +47,7 @@ Window_Handle Create_Fullscreen_Window(int width, int height) {
 
 Window_Handle Create_Preview_Window(Window_Handle parent) {
   auto& s = All;
+  Desktop().Gl_Window_Format(Show_Gl_Format());
   if (Host.Options.Offscreen) return Desktop().Create_Offscreen_Target(s.View_Width, s.View_Height, Preview_Window_Proc);
   return Desktop().Create_Child_Window(parent, Application_Title, s.View_Width, s.View_Height, Preview_Window_Proc);
 }
@@ -45,13 +57,8 @@ bool Setup_Pixel_Format(int width, int height) {
   // 1. The window stands for its device context.
   if (s.GL_Window == 0) return false;
   s.GL_DC = static_cast<uintptr_t>(s.GL_Window);
-  // 2, 3. Pixel format and context: colour and depth bits from the desktop.
-  Gl_Format_Request format;
-  format.Color_Bits = s.Desktop_Bpp;
-  format.Depth_Bits = s.Desktop_Bpp;
-  format.Stencil_Bits = 8;
-  format.Double_Buffer = true;
-  if (!Desktop().Gl_Create_Context(s.GL_Window, format)) return false;
+  // 2, 3. Pixel format and context.
+  if (!Desktop().Gl_Create_Context(s.GL_Window, Show_Gl_Format())) return false;
   s.GL_RC = s.GL_DC;
   // 4. Current, with the entry points bound.
   if (!Desktop().Gl_Make_Current(s.GL_Window)) return false;
@@ -79,13 +86,18 @@ void Resize_View(int width, int height) {
   Gl.LoadIdentity();
 }
 
-bool Init_Scene() {
+bool Init_Scene_Context() {
   auto& s = All;
   s.GL_Ready = To_Bool32(Setup_Pixel_Format(s.View_Width, s.View_Height));
   if (!s.GL_Ready && s.Run_Mode_Preview) {
     Show_Flash_Fallback(s.Preview_Parent_Window);
     return false;
   }
+  return true;
+}
+
+bool Init_Scene() {
+  auto& s = All;
   // 3. The initial GL state (without a context these calls do nothing).
   Gl.ClearColor(0, 0, 0, 0);
   Gl.ShadeModel(GL_SMOOTH);

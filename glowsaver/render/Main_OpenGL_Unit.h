@@ -23,7 +23,12 @@ Window_Handle Create_Preview_Window(Window_Handle parent);
 bool Setup_Pixel_Format(int width, int height);
 // Viewport and projection: 45 degrees, fixed aspect 1.333, near 1, far 100.
 void Resize_View(int width, int height);
-// The scene set-up before the first frame; returns GL_Ready.
+// The scene's context (Setup_Pixel_Format, into GL_Ready), the first step of
+// the scene set-up: made while a full-screen run's pictures finish decoding.
+// False when there is none and a preview has shown its movie instead: the
+// scene is not set up.
+bool Init_Scene_Context();
+// The rest of the scene set-up before the first frame; returns GL_Ready.
 bool Init_Scene();
 void Shutdown_GL();
 // Saves a movie to Flash_Temp_File (in this run's own folder, so runs side by
