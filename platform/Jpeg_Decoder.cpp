@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -99,11 +100,11 @@ bool Jpeg_Read_Header(Jpeg_Reader& r, std::span<const uint8_t> bytes, uint64_t m
   return true;
 }
 
-bool Jpeg_Set_Scale(Jpeg_Reader& r, int32_t eighths) {
+bool Jpeg_Set_Scale(Jpeg_Reader& r, int32_t eighths, J_COLOR_SPACE color_space = JCS_EXT_BGR) {
   if (setjmp(r.Errors.Jump)) return false;
   r.Info.scale_num = static_cast<unsigned int>(eighths);
   r.Info.scale_denom = 8;
-  r.Info.out_color_space = JCS_EXT_BGR;
+  r.Info.out_color_space = color_space;
   jpeg_calc_output_dimensions(&r.Info);
   return true;
 }
@@ -128,7 +129,69 @@ bool Jpeg_Read_Rows(Jpeg_Reader& r, uint8_t* out, size_t row_bytes) {
   return true;
 }
 
+// The first `rows` rows into `out`; the rows after them but the last read
+// through without making their pixels (the entropy decoding still runs, so
+// damaged data is found as in a decoding), and the last one decoded into
+// `last`, a row of scratch: skipping to the very end would take the rest of
+// the data as read without looking at it.
+bool Jpeg_Read_Top_Rows(Jpeg_Reader& r, uint8_t* out, size_t row_bytes, JDIMENSION rows, uint8_t* last) {
+  if (setjmp(r.Errors.Jump)) return false;
+  auto read_row = [&](JSAMPROW row) {
+    if (jpeg_read_scanlines(&r.Info, &row, 1) == 1) return true;
+    std::snprintf(r.Errors.Message, sizeof r.Errors.Message, "the picture data ends early");
+    return false;
+  };
+  while (r.Info.output_scanline < rows)
+    if (!read_row(out + static_cast<size_t>(r.Info.output_scanline) * row_bytes)) return false;
+  const JDIMENSION rest = r.Info.output_height - r.Info.output_scanline;
+  if (rest > 1 && jpeg_skip_scanlines(&r.Info, rest - 1) != rest - 1) {
+    std::snprintf(r.Errors.Message, sizeof r.Errors.Message, "the picture data ends early");
+    return false;
+  }
+  if (rest > 0 && !read_row(last)) return false;
+  jpeg_finish_decompress(&r.Info);
+  return true;
+}
+
 }  // namespace
+
+std::optional<Jpeg_Top_Rows> Check_Jpeg_Top_Rows(std::span<const uint8_t> bytes, int32_t top_rows, std::string* error) {
+  if (bytes.empty()) {
+    Set_Error(error, "JPEG: no data");
+    return std::nullopt;
+  }
+  Jpeg_Reader reader;
+  // No bound on the working memory beyond the size limit, as Decode_Jpeg.
+  if (!Jpeg_Read_Header(reader, bytes, UINT64_MAX)) {
+    Set_Error(error, std::string("JPEG: not a readable JPEG header: ") + reader.Errors.Message);
+    return std::nullopt;
+  }
+  const uint64_t width = reader.Info.image_width, height = reader.Info.image_height;
+  if (width == 0 || height == 0 || width * height > Jpeg_Max_Pixels) {
+    Set_Error(error,
+              "JPEG: picture size " + std::to_string(width) + " x " + std::to_string(height) + " is out of range");
+    return std::nullopt;
+  }
+  // Blue, green, red, 255: the order and alpha of Decode_Jpeg's 32 bits.
+  if (!Jpeg_Set_Scale(reader, 8, JCS_EXT_BGRA) || !Jpeg_Start(reader)) {
+    Set_Error(error, std::string("JPEG: cannot be decoded: ") + reader.Errors.Message);
+    return std::nullopt;
+  }
+  Jpeg_Top_Rows result;
+  result.Width = static_cast<int32_t>(width);
+  result.Height = static_cast<int32_t>(height);
+  result.Top.Width = result.Width;
+  result.Top.Height = static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(std::max(top_rows, 0)), height));
+  result.Top.Bits_Per_Pixel = 32;
+  result.Top.Pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(result.Top.Height) * 4);
+  std::vector<uint8_t> last(static_cast<size_t>(width) * 4);
+  if (!Jpeg_Read_Top_Rows(reader, result.Top.Pixels.data(), static_cast<size_t>(result.Top.Row_Bytes()),
+                          static_cast<JDIMENSION>(result.Top.Height), last.data())) {
+    Set_Error(error, std::string("JPEG: damaged picture data: ") + reader.Errors.Message);
+    return std::nullopt;
+  }
+  return result;
+}
 
 int32_t Jpeg_Scale_Eighths(int32_t width, int32_t height, int32_t fit_width, int32_t fit_height) {
   // libjpeg's scaled size is the full size times eighths / 8, rounded up.

@@ -37,6 +37,19 @@ inline constexpr uint64_t Jpeg_Max_Pixels = (256ull << 20) / 3;
 std::optional<Pixel_Picture> Decode_Jpeg(std::span<const uint8_t> bytes, std::string* error = nullptr,
                                          int32_t bits_per_pixel = 24);
 
+// A JPEG file read whole the way Decode_Jpeg decodes it, refusing what it
+// refuses (damaged data, a warning, a size out of range, too many scans),
+// with only its top `top_rows` rows made into pixels (32 bits, as
+// Decode_Jpeg's): the rest of the data is read through without its pixels
+// being made, a fraction of a decoding. For a picture whose pixels are made
+// only later, when it is shown, but whose damage must be found now.
+struct Jpeg_Top_Rows {
+  int32_t Width = 0, Height = 0; // the file's picture
+  Pixel_Picture Top;             // its first min(top_rows, Height) rows, Width wide
+};
+std::optional<Jpeg_Top_Rows> Check_Jpeg_Top_Rows(std::span<const uint8_t> bytes, int32_t top_rows,
+                                                 std::string* error = nullptr);
+
 // What a scaled decode may cost: the decoded picture's pixels, and the
 // decoder's own working memory in bytes (a progressive file keeps every
 // coefficient of the full-size picture while it decodes).

@@ -181,7 +181,30 @@ bool Fetch_Bytes(Decode_Job& job) {
   return true;
 }
 
+// A JPEG resource that waits as its bytes until it is shown: read whole now,
+// so that damage is found at the loading as in a decoding, but only the row
+// the mirror tiling's rule looks at is made into pixels.
+void Run_Waiting_Job(Decode_Job& job, bool* ok) {
+  auto checked = Check_Jpeg_Top_Rows(job.Bytes, Mirror_Tile_Rule_Rows);
+  if (!checked) {
+    job.Failure = "JPEG image is not valid: " + job.Name;
+    *ok = false;
+    return;
+  }
+  auto picture = std::make_unique<Pixel_Picture>();
+  picture->Width = checked->Width;
+  picture->Height = checked->Height;
+  picture->Bits_Per_Pixel = 32;
+  if (job.Mirror_Tile) picture->Stands_For_Mirror_Tile = Mirror_Tile_Applies(checked->Top);
+  picture->Encoded_Jpeg = std::move(job.Bytes);
+  picture->Encoded_Jpeg.shrink_to_fit(); // read in chunks, it may hold up to twice its bytes
+  *job.Slot = std::move(picture);
+  std::vector<uint8_t>().swap(job.Bytes);
+  *ok = true;
+}
+
 void Run_Job(Decode_Job& job, bool* ok) {
+  if (job.Keep_Encoded && job.Fit_Width == 0 && !job.Bmp && job.File.empty()) return Run_Waiting_Job(job, ok);
   // A picture that is not fitted (fitting makes a 24-bit picture) is decoded
   // straight into 32 bits; the mirrors keep the format.
   std::optional<Pixel_Picture> picture;
@@ -206,13 +229,6 @@ void Run_Job(Decode_Job& job, bool* ok) {
   // a quarter of the memory while it waits, and the same texture.
   if (job.Mirror_Tile) picture->Stands_For_Mirror_Tile = Mirror_Tile_Applies(*picture);
   Picture_Set_Bits_Per_Pixel(*picture, 32);
-  // Decoded once all the same: a damaged picture is found now, and the
-  // picture's size and tiling are known.
-  if (job.Keep_Encoded && job.Fit_Width == 0 && !job.Bmp && job.File.empty()) {
-    picture->Encoded_Jpeg = std::move(job.Bytes);
-    picture->Encoded_Jpeg.shrink_to_fit(); // read in chunks, it may hold up to twice its bytes
-    std::vector<uint8_t>().swap(picture->Pixels);
-  }
   *job.Slot = std::make_unique<Pixel_Picture>(std::move(*picture));
   std::vector<uint8_t>().swap(job.Bytes);
   *ok = true;

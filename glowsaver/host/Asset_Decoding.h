@@ -3,7 +3,9 @@
 //
 // The plan is made on the GUI thread in the order the loader's rules give,
 // with every random draw in its place; the pictures are then decoded, fitted,
-// mirror-tiled and set to 32 bits per pixel on all cores, each job writing
+// mirror-tiled and set to 32 bits per pixel on all cores (a picture that
+// waits as its JPEG until it is shown is only read through for damage, its
+// size and its tiling: Check_Jpeg_Top_Rows), each job writing
 // only its own slot, so slots, order and draws are those of a plain loader.
 // Add-on packs and custom pictures come from anywhere: their pictures are
 // bounded (the packs' entries by the resource module's cap, custom bitmaps

@@ -29,6 +29,10 @@ Pixel_Picture Texture_Mirror_Tile(const Pixel_Picture& picture);
 // True when Texture_Mirror_Tile tiles the picture (it is valid, not empty,
 // and not pure white at the pixel above).
 bool Mirror_Tile_Applies(const Pixel_Picture& picture);
+// Mirror_Tile_Applies looks at no row below this many: it answers the same
+// for a picture cut to its first rows (a loader that checks a picture it
+// does not decode yet makes only these).
+inline constexpr int32_t Mirror_Tile_Rule_Rows = 2;
 // The tiling alone, whatever the pixels: 2w x 2h.
 Pixel_Picture Mirror_Tile_Expand(const Pixel_Picture& quadrant);
 // The size a picture is shown at: twice its own in each direction when it

@@ -6,7 +6,9 @@
 // Texture_Mirror_Tile and the switch to 32 bits. It checks what the decoder
 // promises: both formats decode the same bytes or neither does, with the
 // same size and the same colours (32 bits adds alpha 255), and every picture
-// on the way has a buffer that matches its size.
+// on the way has a buffer that matches its size. Check_Jpeg_Top_Rows, the
+// loader's check of a picture that waits as its JPEG, refuses exactly what
+// the decoding refuses and gives the decoding's first rows.
 //
 // Files whose header announces more than Fuzz_Jpeg_Max_Pixels pixels but
 // no more than the decoder accepts are skipped: a few hundred bytes can
@@ -22,6 +24,7 @@
 
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -71,6 +74,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz_Check(Picture_Set_Bits_Per_Pixel(widened, 32), "a decoded picture widens to 32 bits");
     Fuzz_Check(widened.Pixels == picture32->Pixels, "decoding at 32 bits equals decoding at 24 and widening");
   }
+  // The check a waiting picture gets: refused with the decoding, and its
+  // rows the decoding's first ones.
+  std::string check_error;
+  auto checked = Check_Jpeg_Top_Rows(bytes, 2, &check_error);
+  Fuzz_Check(checked.has_value() == picture32.has_value(), "a check refuses what a decoding refuses");
+  if (checked) {
+    Fuzz_Check(checked->Width == picture32->Width && checked->Height == picture32->Height,
+               "a check gives the decoding's size");
+    const size_t top = static_cast<size_t>(std::min(2, picture32->Height)) * static_cast<size_t>(picture32->Row_Bytes());
+    Fuzz_Check(checked->Top.Pixels.size() == top &&
+                   std::equal(checked->Top.Pixels.begin(), checked->Top.Pixels.end(), picture32->Pixels.begin()),
+               "a check's rows are the decoding's first rows");
+  } else {
+    Fuzz_Check(check_error.rfind("JPEG: ", 0) == 0, "a refused check says why");
+  }
+  checked.reset();
   picture24.reset();
   picture32.reset();
 

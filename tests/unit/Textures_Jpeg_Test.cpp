@@ -6,6 +6,7 @@
 
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -110,6 +111,66 @@ TEST(Decode_Jpeg, Survives_Scrambled_Files) {
       ASSERT_EQ(picture->Pixels.size(),
                 static_cast<size_t>(picture->Width) * static_cast<size_t>(picture->Height) * 3);
     }
+  }
+}
+
+// A w x h picture of noise, encoded with the given subsampling.
+Bytes Noise_Jpeg(int w, int h, int subsampling, unsigned seed) {
+  std::mt19937 random(seed);
+  Bytes bgr(static_cast<size_t>(w * h * 3));
+  for (auto& b : bgr) b = static_cast<uint8_t>(random());
+  tjhandle tj = tjInitCompress();
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  EXPECT_EQ(tjCompress2(tj, bgr.data(), w, 0, h, TJPF_BGR, &out, &size, subsampling, 85, 0), 0);
+  Bytes jpeg(out, out + size);
+  tjFree(out);
+  tjDestroy(tj);
+  return jpeg;
+}
+
+// The check against a whole 32-bit decoding of the same bytes: refused by
+// both or by neither, the same size, and its rows the decoding's first rows.
+void Expect_Check_Matches_Decoding(const Bytes& data, int32_t top_rows) {
+  std::string error;
+  const auto decoded = Decode_Jpeg(data, nullptr, 32);
+  const auto checked = Check_Jpeg_Top_Rows(data, top_rows, &error);
+  ASSERT_EQ(checked.has_value(), decoded.has_value()) << error;
+  if (!checked) {
+    EXPECT_EQ(error.rfind("JPEG: ", 0), 0u) << error;
+    return;
+  }
+  EXPECT_EQ(checked->Width, decoded->Width);
+  EXPECT_EQ(checked->Height, decoded->Height);
+  const int32_t rows = std::min(top_rows, decoded->Height);
+  EXPECT_EQ(checked->Top.Width, decoded->Width);
+  EXPECT_EQ(checked->Top.Height, rows);
+  EXPECT_EQ(checked->Top.Bits_Per_Pixel, 32);
+  const auto end = decoded->Pixels.begin() + static_cast<long>(rows) * decoded->Row_Bytes();
+  EXPECT_TRUE(checked->Top.Pixels == Bytes(decoded->Pixels.begin(), end)) << "the top rows as decoded";
+}
+
+TEST(Check_Jpeg_Top_Rows, Refuses_What_Decoding_Refuses_And_Gives_The_Rows_Decoding_Gives) {
+  const int sizes[][2] = {{1, 1}, {3, 1}, {17, 2}, {40, 33}, {64, 64}};
+  unsigned seed = 1;
+  for (const auto& size : sizes)
+    for (int subsampling : {TJSAMP_444, TJSAMP_422, TJSAMP_420}) {
+      SCOPED_TRACE(std::to_string(size[0]) + " x " + std::to_string(size[1]) + ", subsampling " +
+                   std::to_string(subsampling));
+      const Bytes jpeg = Noise_Jpeg(size[0], size[1], subsampling, seed++);
+      for (int32_t rows : {0, 2, 9}) Expect_Check_Matches_Decoding(jpeg, rows);
+      Expect_Check_Matches_Decoding(Bytes(jpeg.begin(), jpeg.end() - 2), 2);
+    }
+  // Damaged anywhere: in the rows made into pixels or in those only read.
+  const Bytes jpeg = Noise_Jpeg(40, 33, TJSAMP_420, 99);
+  std::mt19937 random(11);
+  for (int i = 0; i < 1500; ++i) {
+    Bytes data = jpeg;
+    for (int m = 0, n = 1 + static_cast<int>(random() % 4); m < n; ++m)
+      data[random() % data.size()] = static_cast<uint8_t>(random());
+    if (random() % 4 == 0) data.resize(random() % data.size());
+    Expect_Check_Matches_Decoding(data, 2);
+    if (HasFailure()) break;
   }
 }
 

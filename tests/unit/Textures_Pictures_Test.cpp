@@ -10,6 +10,7 @@
 #include "Unit_Test_Support.h"
 
 #include <array>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -227,6 +228,11 @@ TEST(Texture_Mirror_Tile, A_Pure_White_Pixel_At_Second_Column_From_Right_Second_
       EXPECT_EQ(t.Height, c.H);
       EXPECT_EQ(t.Pixels, b.Pixels);
     }
+    // The loader checks a waiting picture by its first rows alone.
+    Pixel_Picture top = b;
+    top.Height = std::min(c.H, Mirror_Tile_Rule_Rows);
+    top.Pixels.resize(static_cast<size_t>(top.Height) * static_cast<size_t>(top.Row_Bytes()));
+    EXPECT_EQ(Mirror_Tile_Applies(top), c.Tiled) << "the picture cut to its first rows";
   }
 }
 
