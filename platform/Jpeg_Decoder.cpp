@@ -100,6 +100,26 @@ bool Jpeg_Read_Header(Jpeg_Reader& r, std::span<const uint8_t> bytes, uint64_t m
   return true;
 }
 
+// The header read and the picture's size checked against Jpeg_Max_Pixels;
+// false with the reason in *error.
+bool Jpeg_Open(Jpeg_Reader& r, std::span<const uint8_t> bytes, uint64_t max_work_bytes, std::string* error) {
+  if (bytes.empty()) {
+    Set_Error(error, "JPEG: no data");
+    return false;
+  }
+  if (!Jpeg_Read_Header(r, bytes, max_work_bytes)) {
+    Set_Error(error, std::string("JPEG: not a readable JPEG header: ") + r.Errors.Message);
+    return false;
+  }
+  const uint64_t width = r.Info.image_width, height = r.Info.image_height;
+  if (width == 0 || height == 0 || width * height > Jpeg_Max_Pixels) {
+    Set_Error(error,
+              "JPEG: picture size " + std::to_string(width) + " x " + std::to_string(height) + " is out of range");
+    return false;
+  }
+  return true;
+}
+
 bool Jpeg_Set_Scale(Jpeg_Reader& r, int32_t eighths, J_COLOR_SPACE color_space = JCS_EXT_BGR) {
   if (setjmp(r.Errors.Jump)) return false;
   r.Info.scale_num = static_cast<unsigned int>(eighths);
@@ -156,22 +176,10 @@ bool Jpeg_Read_Top_Rows(Jpeg_Reader& r, uint8_t* out, size_t row_bytes, JDIMENSI
 }  // namespace
 
 std::optional<Jpeg_Top_Rows> Check_Jpeg_Top_Rows(std::span<const uint8_t> bytes, int32_t top_rows, std::string* error) {
-  if (bytes.empty()) {
-    Set_Error(error, "JPEG: no data");
-    return std::nullopt;
-  }
   Jpeg_Reader reader;
   // No bound on the working memory beyond the size limit, as Decode_Jpeg.
-  if (!Jpeg_Read_Header(reader, bytes, UINT64_MAX)) {
-    Set_Error(error, std::string("JPEG: not a readable JPEG header: ") + reader.Errors.Message);
-    return std::nullopt;
-  }
+  if (!Jpeg_Open(reader, bytes, UINT64_MAX, error)) return std::nullopt;
   const uint64_t width = reader.Info.image_width, height = reader.Info.image_height;
-  if (width == 0 || height == 0 || width * height > Jpeg_Max_Pixels) {
-    Set_Error(error,
-              "JPEG: picture size " + std::to_string(width) + " x " + std::to_string(height) + " is out of range");
-    return std::nullopt;
-  }
   // Blue, green, red, 255: the order and alpha of Decode_Jpeg's 32 bits.
   if (!Jpeg_Set_Scale(reader, 8, JCS_EXT_BGRA) || !Jpeg_Start(reader)) {
     Set_Error(error, std::string("JPEG: cannot be decoded: ") + reader.Errors.Message);
@@ -206,21 +214,9 @@ int32_t Jpeg_Scale_Eighths(int32_t width, int32_t height, int32_t fit_width, int
 
 std::optional<Pixel_Picture> Decode_Jpeg_Scaled(std::span<const uint8_t> bytes, int32_t fit_width, int32_t fit_height,
                                                 std::string* error, const Jpeg_Scaled_Limits& limits) {
-  if (bytes.empty()) {
-    Set_Error(error, "JPEG: no data");
-    return std::nullopt;
-  }
   Jpeg_Reader reader;
-  if (!Jpeg_Read_Header(reader, bytes, limits.Max_Work_Bytes)) {
-    Set_Error(error, std::string("JPEG: not a readable JPEG header: ") + reader.Errors.Message);
-    return std::nullopt;
-  }
+  if (!Jpeg_Open(reader, bytes, limits.Max_Work_Bytes, error)) return std::nullopt;
   const uint64_t width = reader.Info.image_width, height = reader.Info.image_height;
-  if (width == 0 || height == 0 || width * height > Jpeg_Max_Pixels) {
-    Set_Error(error,
-              "JPEG: picture size " + std::to_string(width) + " x " + std::to_string(height) + " is out of range");
-    return std::nullopt;
-  }
   const int32_t eighths =
       Jpeg_Scale_Eighths(static_cast<int32_t>(width), static_cast<int32_t>(height), fit_width, fit_height);
   if (!Jpeg_Set_Scale(reader, eighths)) {

@@ -17,6 +17,18 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// w x h pixels of blue, green, red encoded with libjpeg-turbo.
+Bytes Encode_Jpeg(const Bytes& bgr, int w, int h, int subsampling, int quality) {
+  tjhandle tj = tjInitCompress();
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  EXPECT_EQ(tjCompress2(tj, bgr.data(), w, 0, h, TJPF_BGR, &out, &size, subsampling, quality, 0), 0);
+  Bytes jpeg(out, out + size);
+  tjFree(out);
+  tjDestroy(tj);
+  return jpeg;
+}
+
 // A 16 x 8 JPEG: the top half red, the bottom half green (4:4:4, quality 95).
 Bytes Red_Over_Green_Jpeg() {
   const int w = 16, h = 8;
@@ -28,14 +40,7 @@ Bytes Red_Over_Green_Jpeg() {
       p[1] = y < h / 2 ? 0 : 255;
       p[2] = y < h / 2 ? 255 : 0;
     }
-  tjhandle tj = tjInitCompress();
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  EXPECT_EQ(tjCompress2(tj, bgr.data(), w, 0, h, TJPF_BGR, &out, &size, TJSAMP_444, 95, 0), 0);
-  Bytes jpeg(out, out + size);
-  tjFree(out);
-  tjDestroy(tj);
-  return jpeg;
+  return Encode_Jpeg(bgr, w, h, TJSAMP_444, 95);
 }
 
 // Tolerance of the lossy round trip on flat colours: 12 levels.
@@ -119,14 +124,7 @@ Bytes Noise_Jpeg(int w, int h, int subsampling, unsigned seed) {
   std::mt19937 random(seed);
   Bytes bgr(static_cast<size_t>(w * h * 3));
   for (auto& b : bgr) b = static_cast<uint8_t>(random());
-  tjhandle tj = tjInitCompress();
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  EXPECT_EQ(tjCompress2(tj, bgr.data(), w, 0, h, TJPF_BGR, &out, &size, subsampling, 85, 0), 0);
-  Bytes jpeg(out, out + size);
-  tjFree(out);
-  tjDestroy(tj);
-  return jpeg;
+  return Encode_Jpeg(bgr, w, h, subsampling, 85);
 }
 
 // The check against a whole 32-bit decoding of the same bytes: refused by
