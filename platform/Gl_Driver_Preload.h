@@ -16,7 +16,4 @@
 #include <thread>
 
 // Starts the loading; the thread is returned for tests (programs detach it).
-// With `x_display` (an Xlib Display* made safe for threads, as Qt's is), the
-// thread also sets up the display's GLX, the other large part of making the
-// first GL window.
-std::thread Gl_Driver_Preload(void* x_display = nullptr);
+std::thread Gl_Driver_Preload();

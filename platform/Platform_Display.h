@@ -115,9 +115,6 @@ class Display_Backend {
   // The X11 id of a window of ours (a handle need not be one: see Handles);
   // 0 for a window without one (an offscreen target, the null back-end).
   virtual uint32_t X11_Window_Id(Window_Handle) { return 0; }
-  // The X11 connection the windows are made on (an Xlib Display*); null on
-  // Wayland and without a display.
-  virtual void* X11_Display() { return nullptr; }
 
   // OpenGL: one context per window. Windows made after Gl_Window_Format are
   // made for that format: a native window's visual is fixed when it is made,

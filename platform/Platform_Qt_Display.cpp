@@ -609,8 +609,6 @@ class Qt_Display : public Display_Backend {
     return context ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
   }
 
-  void* X11_Display() override { return X_; }
-
   uint32_t X11_Window_Id(Window_Handle handle) override {
     QWindow* window = X_ ? Qt_Window(handle) : nullptr;
     return window ? static_cast<uint32_t>(window->winId()) : 0;

@@ -638,11 +638,10 @@ int Glowsaver_Main(int argc, char** argv) {
     Host.Launch_Form = new TLaunch_Form();
     Create_Timers_Form();
   }
-  // The GL driver loads on the second core while the splash shows, and
-  // sets itself up for the display the show's window will be made on. (Not
+  // The GL driver loads on the second core while the splash shows. (Not
   // earlier: a thread that loads libraries holds the loader's lock, which
   // the start of any other thread, the sound device's among them, waits for.)
-  if (std::thread preload = Gl_Driver_Preload(Desktop().X11_Display()); preload.joinable()) preload.detach();
+  if (std::thread preload = Gl_Driver_Preload(); preload.joinable()) preload.detach();
   if (Host.Launch_Form) Host.Launch_Form->FormShow();
   Application_Run();
   // A run asked to end before its main form closed (a signal during loading)

@@ -1,8 +1,7 @@
 // The GL window unit on a real context under Xvfb with llvmpipe: the show's
-// window made once for its GL format (also while the driver preload sets up
-// the display), the fixed projection, the viewport of a zero-height window,
-// a frame drawn smaller and scaled up, and the preview's movie fallback
-// playing inside a foreign parent window.
+// window made once for its GL format, the fixed projection, the viewport of
+// a zero-height window, a frame drawn smaller and scaled up, and the
+// preview's movie fallback playing inside a foreign parent window.
 #include <gtest/gtest.h>
 
 #include "Gl_Test_Support.h"
@@ -12,7 +11,6 @@
 #include "glowsaver/host/Main_Loop_Unit.h"
 #include "glowsaver/render/Main_OpenGL_Unit.h"
 #include "glowsaver/render/Scaled_Frame_Unit.h"
-#include "platform/Gl_Driver_Preload.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Files.h"
 #include "platform/Platform_GL.h"
@@ -20,7 +18,6 @@
 
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -76,25 +73,6 @@ TEST_F(Gl_Window, The_Show_Window_Is_Made_For_Its_GL_Format_And_Not_Made_Again_F
   ASSERT_NE(made, 0u);
   ASSERT_TRUE(Setup_Pixel_Format(320, 200));
   EXPECT_EQ(Desktop().X11_Window_Id(All.GL_Window), made) << "the window was destroyed and made again";
-  Shutdown_GL();
-  Desktop().Destroy_Window(All.GL_Window);
-}
-
-TEST_F(Gl_Window, The_Show_Window_Gets_Its_Context_While_The_Driver_Sets_Itself_Up_For_The_Display) {
-  // The preload sets up the display's GLX on its thread while the GUI thread
-  // makes the show's window and context on the same connection.
-  std::thread preload = Gl_Driver_Preload(Desktop().X11_Display());
-  All.Run_Mode_Fullscreen = True32;
-  All.Desktop_Bpp = 24;
-  All.GL_Window = Create_Fullscreen_Window(64, 48);
-  ASSERT_NE(All.GL_Window, 0u);
-  EXPECT_TRUE(Setup_Pixel_Format(64, 48));
-  if (preload.joinable()) preload.join();
-  Gl.ClearColor(0, 1, 0, 1);
-  Gl.Clear(GL_COLOR_BUFFER_BIT);
-  uint8_t pixel[4] = {};
-  Gl.ReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-  EXPECT_EQ(pixel[1], 255);
   Shutdown_GL();
   Desktop().Destroy_Window(All.GL_Window);
 }
