@@ -176,6 +176,18 @@ bool Jpeg_Read_Top_Rows(Jpeg_Reader& r, uint8_t* out, size_t row_bytes, JDIMENSI
 }  // namespace
 
 std::optional<Jpeg_Top_Rows> Check_Jpeg_Top_Rows(std::span<const uint8_t> bytes, int32_t top_rows, std::string* error) {
+  // Decode_Jpeg's decoder reads the header first and refuses what it cannot
+  // place (a subsampling it does not know, say), which libjpeg itself would
+  // decode: the check refuses it alike.
+  if (!bytes.empty()) {
+    Tj_Handle tj(tjInitDecompress());
+    int w = 0, h = 0, subsampling = 0, colorspace = 0;
+    if (!tj || tjDecompressHeader3(tj.get(), const_cast<unsigned char*>(bytes.data()), bytes.size(), &w, &h,
+                                   &subsampling, &colorspace) != 0) {
+      Set_Error(error, std::string("JPEG: not a readable JPEG header: ") + tjGetErrorStr2(tj.get()));
+      return std::nullopt;
+    }
+  }
   Jpeg_Reader reader;
   // No bound on the working memory beyond the size limit, as Decode_Jpeg.
   if (!Jpeg_Open(reader, bytes, UINT64_MAX, error)) return std::nullopt;

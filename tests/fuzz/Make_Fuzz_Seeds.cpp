@@ -3,7 +3,8 @@
 // pictures, a module of a few entries, settings files the settings run
 // writes). The corpus in corpus/<target>/ was made with it; run it again
 // (make_fuzz_seeds tests/fuzz/corpus) when a parser learns a new form worth
-// a seed. Not part of any test.
+// a seed. Inputs a fuzzer found that once broke a target are kept beside
+// the made seeds as they were found (finding-*). Not part of any test.
 #include "glowsaver/host/ALL_Variables.h"
 #include "glowsaver/settings/Dialog_Controls.h"
 #include "glowsaver/settings/Save_and_Load_Config.h"
