@@ -27,6 +27,27 @@ void Set_Error(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
 
+// The fast interface's reading of the header: the picture's size, or false
+// with the reason in *error (no data, a header it cannot read or place).
+bool Tj_Read_Header(const Tj_Handle& tj, std::span<const uint8_t> bytes, int& width, int& height, std::string* error) {
+  if (bytes.empty()) {
+    Set_Error(error, "JPEG: no data");
+    return false;
+  }
+  if (!tj) {
+    Set_Error(error, std::string("JPEG: cannot start the decoder: ") + tjGetErrorStr2(nullptr));
+    return false;
+  }
+  int subsampling = 0, colorspace = 0;
+  // The library only reads the buffer; its interface is not const-correct.
+  if (tjDecompressHeader3(tj.get(), const_cast<unsigned char*>(bytes.data()), bytes.size(), &width, &height,
+                          &subsampling, &colorspace) != 0) {
+    Set_Error(error, std::string("JPEG: not a readable JPEG header: ") + tjGetErrorStr2(tj.get()));
+    return false;
+  }
+  return true;
+}
+
 bool Picture_Buffer_Matches(const Pixel_Picture& p) {
   if (p.Width < 0 || p.Height < 0) return false;
   if (p.Bits_Per_Pixel != 24 && p.Bits_Per_Pixel != 32) return false;
@@ -179,15 +200,8 @@ std::optional<Jpeg_Top_Rows> Check_Jpeg_Top_Rows(std::span<const uint8_t> bytes,
   // Decode_Jpeg's decoder reads the header first and refuses what it cannot
   // place (a subsampling it does not know, say), which libjpeg itself would
   // decode: the check refuses it alike.
-  if (!bytes.empty()) {
-    Tj_Handle tj(tjInitDecompress());
-    int w = 0, h = 0, subsampling = 0, colorspace = 0;
-    if (!tj || tjDecompressHeader3(tj.get(), const_cast<unsigned char*>(bytes.data()), bytes.size(), &w, &h,
-                                   &subsampling, &colorspace) != 0) {
-      Set_Error(error, std::string("JPEG: not a readable JPEG header: ") + tjGetErrorStr2(tj.get()));
-      return std::nullopt;
-    }
-  }
+  int tj_width = 0, tj_height = 0;
+  if (!Tj_Read_Header(Tj_Handle(tjInitDecompress()), bytes, tj_width, tj_height, error)) return std::nullopt;
   Jpeg_Reader reader;
   // No bound on the working memory beyond the size limit, as Decode_Jpeg.
   if (!Jpeg_Open(reader, bytes, UINT64_MAX, error)) return std::nullopt;
@@ -269,22 +283,10 @@ std::optional<Pixel_Picture> Decode_Jpeg(std::span<const uint8_t> bytes, std::st
     Set_Error(error, "JPEG: unsupported pixel format of " + std::to_string(bits_per_pixel) + " bits");
     return std::nullopt;
   }
-  if (bytes.empty()) {
-    Set_Error(error, "JPEG: no data");
-    return std::nullopt;
-  }
   Tj_Handle tj(tjInitDecompress());
-  if (!tj) {
-    Set_Error(error, std::string("JPEG: cannot start the decoder: ") + tjGetErrorStr2(nullptr));
-    return std::nullopt;
-  }
-  int width = 0, height = 0, subsampling = 0, colorspace = 0;
-  // The library only reads the buffer; its interface is not const-correct.
+  int width = 0, height = 0;
+  if (!Tj_Read_Header(tj, bytes, width, height, error)) return std::nullopt;
   auto* data = const_cast<unsigned char*>(bytes.data());
-  if (tjDecompressHeader3(tj.get(), data, bytes.size(), &width, &height, &subsampling, &colorspace) != 0) {
-    Set_Error(error, std::string("JPEG: not a readable JPEG header: ") + tjGetErrorStr2(tj.get()));
-    return std::nullopt;
-  }
   const uint64_t pixel_bytes = static_cast<uint64_t>(bits_per_pixel / 8);
   if (width <= 0 || height <= 0 || static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > Jpeg_Max_Pixels) {
     Set_Error(error,
@@ -310,12 +312,8 @@ std::optional<Pixel_Picture> Decode_Jpeg(std::span<const uint8_t> bytes, std::st
 }
 
 bool Jpeg_Picture_Size(std::span<const uint8_t> bytes, int32_t& width, int32_t& height) {
-  if (bytes.empty()) return false;
-  Tj_Handle tj(tjInitDecompress());
-  if (!tj) return false;
-  int w = 0, h = 0, subsampling = 0, colorspace = 0;
-  auto* data = const_cast<unsigned char*>(bytes.data());
-  if (tjDecompressHeader3(tj.get(), data, bytes.size(), &w, &h, &subsampling, &colorspace) != 0) return false;
+  int w = 0, h = 0;
+  if (!Tj_Read_Header(Tj_Handle(tjInitDecompress()), bytes, w, h, nullptr)) return false;
   width = w;
   height = h;
   return w > 0 && h > 0;
