@@ -1,6 +1,6 @@
 // Frame_Bench: the cost of the real frame, kind by kind (style 1, style 2, a
-// style cross-fade, a skin cross-fade), full screen under Xvfb with Mesa's
-// llvmpipe at 1280x720 and 1920x1080, next to the same layers drawn plainly
+// style cross-fade, a skin cross-fade, the intro), full screen under Xvfb with
+// Mesa's llvmpipe at 1280x720 and 1920x1080, next to the same layers drawn plainly
 // in the same run: a full-window textured quad per layer, and for the tube
 // the background quad plus a 13x39 textured tube, each layer opaque or
 // blended as the frame's own (the fill-rate limit). The ratio is frame / limit. The processor time per frame outside the GL driver
@@ -116,16 +116,22 @@ void Show_Overlays(bool shown, bool panel = true) {
 // (Draw_Background), a textured quad over the whole window per further layer,
 // and the style-1 tube plainly.
 
-// A textured quad over the whole window, opaque or blended half and half.
-void Plain_Window_Quad(uint32_t texture, bool blended) {
+enum class Quad_Blend { Opaque, Half, Additive };
+
+// A textured quad over the whole window: opaque, blended half and half, or
+// added to the picture (as the star-burst disc adds its two copies).
+void Plain_Window_Quad(uint32_t texture, Quad_Blend blend) {
   Gl.PushMatrix();
   Gl.LoadIdentity();
   Gl.Translatef(0, 0, -2);
   Gl.BindTexture(GL_TEXTURE_2D, texture);
   Gl.Enable(GL_TEXTURE_2D);
   Gl.DepthFunc(GL_LEQUAL);
-  if (blended) {
+  if (blend == Quad_Blend::Half) {
     Gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    Gl.Enable(GL_BLEND);
+  } else if (blend == Quad_Blend::Additive) {
+    Gl.BlendFunc(GL_ONE, GL_ONE);
     Gl.Enable(GL_BLEND);
   } else {
     Gl.Disable(GL_BLEND);
@@ -190,7 +196,7 @@ void Reset_Show_State() {
   s.V_Coord = 1.0f;
 }
 
-std::vector<Frame_Kind> Frame_Kinds(uint32_t skin_a, uint32_t skin_b) {
+std::vector<Frame_Kind> Frame_Kinds(uint32_t skin_a, uint32_t skin_b, uint32_t star_burst) {
   auto& s = All;
   const auto skin_fade = [&s] {
     Reset_Show_State();
@@ -217,7 +223,7 @@ std::vector<Frame_Kind> Frame_Kinds(uint32_t skin_a, uint32_t skin_b) {
        },
        [=] {
          Draw_Background();
-         Plain_Window_Quad(skin_a, false);
+         Plain_Window_Quad(skin_a, Quad_Blend::Opaque);
        }},
       {"style cross-fade",
        [&s] {
@@ -230,13 +236,33 @@ std::vector<Frame_Kind> Frame_Kinds(uint32_t skin_a, uint32_t skin_b) {
        [=] {
          Draw_Background();
          Plain_Tube(skin_a, true);
-         Plain_Window_Quad(skin_a, true);
+         Plain_Window_Quad(skin_a, Quad_Blend::Half);
        }},
       {"skin cross-fade", skin_fade,
        [=] {
          Draw_Background();
          Plain_Tube(skin_a, true);
-         Plain_Window_Quad(skin_b, true);
+         Plain_Window_Quad(skin_b, Quad_Blend::Half);
+       }},
+      // Half-way through the intro: the tunnel tinted as it fades in, the
+      // star-burst disc's two turning copies added over it. The limit adds
+      // two copies of its picture over the whole window: every pixel pays
+      // for the tube and two added layers, as in the frame.
+      {"intro",
+       [&s, star_burst] {
+         Reset_Show_State();
+         s.Draw_Style1_A = True32;
+         s.Intro_Finished = False32;
+         s.StarBurst_Texture = star_burst;
+         s.StarBurst_Color_R = 128, s.StarBurst_Color_G = 160, s.StarBurst_Color_B = 255;
+         s.Tunnel_Tinted = True32;
+         s.Tunnel_Color_R = s.Tunnel_Color_G = s.Tunnel_Color_B = 128;
+       },
+       [=] {
+         Draw_Background();
+         Plain_Tube(skin_a);
+         Plain_Window_Quad(star_burst, Quad_Blend::Additive);
+         Plain_Window_Quad(star_burst, Quad_Blend::Additive);
        }},
       // The second skin layer is a tube too: 912 triangles to set up where
       // the limit's quad has 2. This limit draws both layers as plain tubes.
@@ -464,6 +490,7 @@ void Run_Size(int width, int height, int frames, const Resource_Module& library,
   const uint32_t skin_b = Skin_Texture(library, "Texx_02");
   s.Tunnel_Texture_A = skin_a;
   s.Tunnel_Texture_B = skin_b;
+  const uint32_t star_burst = Picture_Texture(library, "Starburst_01");
   // The overlays' pictures, and the alpha test the texts rely on.
   s.Font_Texture = Font_Strip_Texture(library);
   s.Help_Panel_Texture = Help_Panel_Picture_Texture(library);
@@ -487,7 +514,7 @@ void Run_Size(int width, int height, int frames, const Resource_Module& library,
   if (all_sections) {
     std::printf("\n%dx%d, %d frames per run, best of %d runs each, frame and limit in turns\n", width, height, frames, Runs);
     std::printf("%-18s %8s %10s %10s %8s %14s\n", "frame", "fps", "ms/frame", "limit ms", "ratio", "cpu ms (ours)");
-    for (const Frame_Kind& kind : Frame_Kinds(skin_a, skin_b)) {
+    for (const Frame_Kind& kind : Frame_Kinds(skin_a, skin_b, star_burst)) {
       kind.Set_State();
       const auto [ms, limit] = Frame_And_Limit_Ms(frame, limit_frame(kind.Draw_Limit), frames);
       // Our own processor time: the same frame with every GL entry a stub.
@@ -496,7 +523,7 @@ void Run_Size(int width, int height, int frames, const Resource_Module& library,
     }
 
     // The overlays over the style-1 frame, against the same frame without them.
-    Frame_Kinds(skin_a, skin_b).front().Set_State();
+    Frame_Kinds(skin_a, skin_b, star_burst).front().Set_State();
     std::printf("\nstyle 1 with the text overlays where their slides leave them, against style 1 without them\n"
                 "(in turns, best of %d runs each): the frame-rate line and the clock with the date, then also\n"
                 "the help panel with its resolution and frame-rate lines\n",
@@ -584,7 +611,7 @@ void Run_Size(int width, int height, int frames, const Resource_Module& library,
     }
   }
   no_objects();
-  Compare_With_Plain_And_Atunnel(x, frames, frame, Picture_Texture(library, "Starburst_01"));
+  Compare_With_Plain_And_Atunnel(x, frames, frame, star_burst);
   Free_Morph_Objects();
   Remove_Process_Temp_Folder();
   Shutdown_GL();
