@@ -638,11 +638,13 @@ int Glowsaver_Main(int argc, char** argv) {
     Host.Launch_Form = new TLaunch_Form();
     Create_Timers_Form();
   }
-  // The GL driver loads on the second core while the splash shows. (Not
-  // earlier: a thread that loads libraries holds the loader's lock, which
-  // the start of any other thread, the sound device's among them, waits for.)
-  if (std::thread preload = Gl_Driver_Preload(); preload.joinable()) preload.detach();
   if (Host.Launch_Form) Host.Launch_Form->FormShow();
+  // The GL driver loads on the second core while the splash shows. Not
+  // earlier: a thread that loads libraries holds the loader's lock, which
+  // the start of any other thread waits for (the sound device's, and the
+  // toolkit's image-conversion threads that the splash's full-screen
+  // picture starts in FormShow: the splash came about 20 ms later).
+  if (std::thread preload = Gl_Driver_Preload(); preload.joinable()) preload.detach();
   Application_Run();
   // A run asked to end before its main form closed (a signal during loading)
   // still closes it the orderly way.
