@@ -102,7 +102,7 @@ void Scale_Linear(const Scale_Source& source, const Scale_Target& target, int fi
   int held[2] = {-1, -1};  // the source row each holds, scaled along x
 
   auto scale_row = [&](int source_row, uint8_t* out) {
-    const int stored = source.Bottom_Up ? source.Height - 1 - source_row : source_row;
+    const int stored = (source.Bottom_Up ? source.Height - 1 - source_row : source_row) - source.First_Stored_Row;
     Scale_Row(source.Pixels + static_cast<size_t>(stored) * static_cast<size_t>(source.Row_Bytes), columns, out);
   };
 
@@ -132,4 +132,15 @@ void Scale_Linear(const Scale_Source& source, const Scale_Target& target, int fi
     else
       Blend_Rows(rows[0], second, out, row_bytes, tap.Weight);
   }
+}
+
+void Source_Rows_For(int source_height, int target_height, int first_row, int end_row, int& first, int& end) {
+  first = end = 0;
+  first_row = std::max(first_row, 0);
+  end_row = std::min(end_row, target_height);
+  if (source_height <= 0 || first_row >= end_row) return;
+  // Each target row takes the two rows around its centre, which move down
+  // the source as the target row does.
+  first = Tap_For(first_row, target_height, source_height).First;
+  end = Tap_For(end_row - 1, target_height, source_height).Second + 1;
 }

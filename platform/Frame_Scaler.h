@@ -17,6 +17,10 @@ struct Scale_Source {
   int Row_Bytes = 0;
   // Rows from the bottom up, as OpenGL reads them back.
   bool Bottom_Up = false;
+  // Pixels may hold a band of the picture only: its stored rows from this
+  // one on (counted in stored order), as long as they include every row the
+  // target rows asked for are made from (Source_Rows_For).
+  int First_Stored_Row = 0;
 };
 
 struct Scale_Target {
@@ -30,3 +34,8 @@ struct Scale_Target {
 // scaled on several threads; `row_store` is scratch memory of the caller's.
 void Scale_Linear(const Scale_Source& source, const Scale_Target& target, int first_row, int end_row,
                   std::vector<uint8_t>& row_store);
+
+// The source rows (counted from the top) that target rows first_row ..
+// end_row - 1 are made from when a source_height picture is scaled to
+// target_height rows: first .. end - 1.
+void Source_Rows_For(int source_height, int target_height, int first_row, int end_row, int& first, int& end);

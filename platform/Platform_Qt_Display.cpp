@@ -596,12 +596,13 @@ class Qt_Display : public Display_Backend {
     QWindow* window = it->second.Window;
     const QSize size = window->size() * window->devicePixelRatio();
     if (width > size.width() || height > size.height()) return false;
-    Scaled_Pixels_.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     QOpenGLFunctions* f = Current_->functions();
     f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    f->glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, Scaled_Pixels_.data());
-    return Frame_Present_.Present(X_, static_cast<unsigned long>(window->winId()), Scaled_Pixels_.data(), width,
-                                  height, size.width(), size.height());
+    const auto read = [f, width](int first, int rows, uint8_t* out) {
+      f->glReadPixels(0, first, width, rows, GL_BGRA, GL_UNSIGNED_BYTE, out);
+    };
+    return Frame_Present_.Present(X_, static_cast<unsigned long>(window->winId()), read, width, height, size.width(),
+                                  size.height());
   }
 
   void* Gl_Proc_Address(const char* name) override {
@@ -894,7 +895,6 @@ class Qt_Display : public Display_Backend {
   // Frames drawn smaller and scaled up on the processor (Gl_Present_Scaled).
   const QOpenGLContext* Renderer_Checked_ = nullptr;
   bool Renderer_Is_Software_ = false;
-  std::vector<uint8_t> Scaled_Pixels_;
   X11_Frame_Present Frame_Present_;
   QTimer Wake_Timer_;
   int Cursor_Count_ = 0;

@@ -8,8 +8,17 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
+
+namespace {
+
+// Window rows scaled at a time: the picture is read from the GL a band's
+// worth of rows at a time, well under a megabyte at 1920 pixels a row.
+constexpr int Band_Rows = 128;
+
+}  // namespace
 
 struct X11_Frame_Present::Shared {
   Display* X = nullptr;
@@ -54,7 +63,7 @@ X11_Frame_Present::~X11_Frame_Present() = default;
 
 void X11_Frame_Present::Release() { Shared_.reset(); }
 
-bool X11_Frame_Present::Present(Display* x, unsigned long window, const uint8_t* pixels, int width, int height,
+bool X11_Frame_Present::Present(Display* x, unsigned long window, const Row_Reader& read, int width, int height,
                                 int window_width, int window_height) {
   if (Failed_ || !x || window == 0 || width <= 0 || height <= 0 || window_width <= 0 || window_height <= 0)
     return false;
@@ -112,14 +121,26 @@ bool X11_Frame_Present::Present(Display* x, unsigned long window, const uint8_t*
     shared->Gc = XCreateGC(x, window, 0, nullptr);
     Shared_ = std::move(shared);
   }
-  const Scale_Source source{pixels, width, height, width * 4, true};
+  const size_t row_bytes = static_cast<size_t>(width) * 4;
   const Scale_Target target{reinterpret_cast<uint8_t*>(Shared_->Image->data), window_width, window_height,
                             Shared_->Image->bytes_per_line};
-  // Two halves at once: the GL driver's threads are idle meanwhile.
-  const int middle = window_height / 2;
-  std::thread lower([&] { Scale_Linear(source, target, middle, window_height, Row_Store_[1]); });
-  Scale_Linear(source, target, 0, middle, Row_Store_[0]);
-  lower.join();
+  for (int top = 0; top < window_height; top += Band_Rows) {
+    const int end_row = std::min(top + Band_Rows, window_height);
+    // The picture's rows this band is made from, read from the bottom up.
+    int first = 0, end = 0;
+    Source_Rows_For(height, window_height, top, end_row, first, end);
+    const int first_stored = height - end;
+    Source_Band_.resize(static_cast<size_t>(end - first) * row_bytes);
+    read(first_stored, end - first, Source_Band_.data());
+    Scale_Source source{Source_Band_.data(), width, height, width * 4, true};
+    source.First_Stored_Row = first_stored;
+    // Two halves at once: the GL driver's threads are idle meanwhile.
+    const int middle = (top + end_row) / 2;
+    std::thread lower([&] { Scale_Linear(source, target, middle, end_row, Row_Store_[1]); });
+    Scale_Linear(source, target, top, middle, Row_Store_[0]);
+    lower.join();
+  }
+  // The whole frame in one request: the window never shows half of one.
   XShmPutImage(x, window, Shared_->Gc, Shared_->Image, 0, 0, 0, 0, static_cast<unsigned>(window_width),
                static_cast<unsigned>(window_height), False);
   // The server has copied the picture once the round trip returns: the

@@ -60,6 +60,25 @@ TEST(Frame_Scaler, Scales_As_Linear_Texture_Sampling_Does_At_Every_Size_Within_T
       Scale_Linear({bottom_up.data(), size.Sw, size.Sh, size.Sw * 4, true},
                    {parts.data(), size.Tw, size.Th, target_row}, first, first + 7, store);
     EXPECT_EQ(parts, whole);
+    // In bands, as the presenter reads the picture: each band of the target
+    // scaled from a copy of only the source rows Source_Rows_For names. The
+    // same picture again.
+    std::vector<uint8_t> banded(whole.size(), 0xAB);
+    for (int top = 0; top < size.Th; top += 5) {
+      const int end_row = std::min(top + 5, size.Th);
+      int first = 0, end = 0;
+      Source_Rows_For(size.Sh, size.Th, top, end_row, first, end);
+      ASSERT_LE(0, first);
+      ASSERT_LT(first, end);
+      ASSERT_LE(end, size.Sh);
+      const int first_stored = size.Sh - end;
+      std::vector<uint8_t> source_band(bottom_up.begin() + static_cast<ptrdiff_t>(first_stored * row),
+                                       bottom_up.begin() + static_cast<ptrdiff_t>((first_stored + end - first) * row));
+      Scale_Source source{source_band.data(), size.Sw, size.Sh, size.Sw * 4, true};
+      source.First_Stored_Row = first_stored;
+      Scale_Linear(source, {banded.data(), size.Tw, size.Th, target_row}, top, end_row, store);
+    }
+    EXPECT_EQ(banded, whole);
     int worst = 0;
     const int step = size.Tw > 200 ? 7 : 1;
     for (int y = 0; y < size.Th; y += step)
