@@ -641,9 +641,9 @@ int Glowsaver_Main(int argc, char** argv) {
   if (Host.Launch_Form) Host.Launch_Form->FormShow();
   // The GL driver loads on the second core while the splash shows. Not
   // earlier: a thread that loads libraries holds the loader's lock, which
-  // the start of any other thread waits for (the sound device's, and the
+  // the start of any other thread waits for: the sound device's, and the
   // toolkit's image-conversion threads that the splash's full-screen
-  // picture starts in FormShow: the splash came about 20 ms later).
+  // picture starts in FormShow (the splash would show about 20 ms later).
   if (std::thread preload = Gl_Driver_Preload(); preload.joinable()) preload.detach();
   Application_Run();
   // A run asked to end before its main form closed (a signal during loading)
