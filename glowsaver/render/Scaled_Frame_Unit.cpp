@@ -52,6 +52,10 @@ void Scaled_Frame_Use_Scale(double scale) {
   int width = 0, height = 0;
   Scaled_Frame_Drawn_Size(width, height);
   Gl.Viewport(0, 0, width, height);
+  // Back at full size, the scissor box that held the clear to the smaller
+  // drawn part goes too: left on, it would keep every later frame in that
+  // corner and the rest of the window at its last scaled picture.
+  if (!Scaled_Frame_Is_Scaled()) Gl.Disable(GL_SCISSOR_TEST);
 }
 
 void Scaled_Frame_Drawn_Size(int& width, int& height) {

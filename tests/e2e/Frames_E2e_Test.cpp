@@ -37,6 +37,29 @@ double Reported_Fps(const std::string& text) {
     return fps;
 }
 
+// The last "drawn-size W H" of a run's report; {0, 0} before the first.
+std::pair<int, int> Last_Drawn_Size(const std::string& text) {
+    const size_t at = text.rfind("drawn-size ");
+    int width = 0, height = 0;
+    if (at == std::string::npos || std::sscanf(text.c_str() + at, "drawn-size %d %d", &width, &height) != 2) return {0, 0};
+    return {width, height};
+}
+
+// Whether any pixel of the part [x0, x1) x [y0, y1) (rows from the top)
+// differs between the two pictures by more than a few levels.
+bool Part_Changed(const Rgb_Image& a, const Rgb_Image& b, int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t p = a.Pixel(x, y), q = b.Pixel(x, y);
+            for (int shift : {0, 8, 16}) {
+                if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)) > 4)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
 // The centre of the picture's brightest pixels (within a tenth of the
 // brightest), as shares of its width and height; {-1, -1} for a black one.
 std::pair<double, double> Bright_Centre(const Rgb_Image& shot) {
@@ -64,6 +87,11 @@ std::pair<double, double> Bright_Centre(const Rgb_Image& shot) {
 class Frames_Small : public Glowsaver {
 protected:
     Frames_Small() : Glowsaver(320, 240) {}
+};
+
+class Frames_Vga : public Glowsaver {
+protected:
+    Frames_Vga() : Glowsaver(640, 480) {}
 };
 
 class Frames_Large : public Glowsaver {
@@ -120,6 +148,51 @@ TEST_F(Frames_Large, A_Screen_Too_Large_For_The_Machine_Is_Drawn_Smaller_And_Sti
     const auto [x, y] = Bright_Centre(shot);
     EXPECT_NEAR(x, 0.5, 0.1) << Output(*saver);
     EXPECT_NEAR(y, 0.5, 0.1) << Output(*saver);
+    saver->Signal(SIGTERM);
+    ASSERT_TRUE(saver->Wait_Exit(End_Ms)) << Output(*saver);
+    EXPECT_EQ(saver->Exit_Code(), 0) << Output(*saver);
+}
+
+TEST_F(Frames_Vga, A_Show_That_Grows_Back_To_Full_Size_Covers_The_Whole_Window_Again) {
+    auto saver = Start({"--print-frame-rate"}, {{"GLOWSAVER_FULL_RESOLUTION", ""}});
+    auto window = Wait_Fullscreen_Window(*saver);
+    ASSERT_TRUE(window) << Output(*saver);
+    ASSERT_TRUE(Wait_Run_Progress(*saver)) << Output(*saver);
+    // A machine busy with other work: the run gets a tenth of the time, so
+    // its frames take long and the show draws smaller.
+    bool shrunk = false;
+    for (int round = 0; round < 300 && !shrunk && saver->Running(); ++round) {
+        saver->Signal(SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::milliseconds(90));
+        saver->Signal(SIGCONT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        shrunk = Last_Drawn_Size(saver->Stdout()).first != 0;
+    }
+    ASSERT_TRUE(shrunk) << "the show never drew smaller\n" << Output(*saver);
+    const auto [small_width, small_height] = Last_Drawn_Size(saver->Stdout());
+    ASSERT_LT(small_width, 640);
+    // The work is over: the frames are cheap again and the show grows back.
+    ASSERT_TRUE(Wait_Until([&] { return Last_Drawn_Size(saver->Stdout()).first == 640 || !saver->Running(); }, 60000) &&
+                saver->Running())
+        << "the show never grew back\n" << Output(*saver);
+    // As the show moves, the whole window moves with it: no part beside the
+    // corner the smaller frames were drawn in keeps an old picture.
+    bool corner_moved = false, rest_moved = false;
+    Rgb_Image before = Capture_Window(X, *window);
+    const int corner_top = 480 - small_height;
+    Wait_Until(
+        [&] {
+            const Rgb_Image after = Capture_Window(X, *window);
+            corner_moved = corner_moved || Part_Changed(before, after, 0, corner_top, small_width, 480);
+            rest_moved = rest_moved || Part_Changed(before, after, small_width, 0, 640, corner_top);
+            before = after;
+            return (corner_moved && rest_moved) || !saver->Running();
+        },
+        20000);
+    ASSERT_TRUE(corner_moved) << "the show did not move at all\n" << Output(*saver);
+    EXPECT_TRUE(rest_moved) << "the window outside the corner of " << small_width << "x" << small_height
+                            << " kept its picture\n"
+                            << Output(*saver);
     saver->Signal(SIGTERM);
     ASSERT_TRUE(saver->Wait_Exit(End_Ms)) << Output(*saver);
     EXPECT_EQ(saver->Exit_Code(), 0) << Output(*saver);

@@ -165,6 +165,46 @@ TEST_F(Gl_Window, A_Frame_Drawn_Smaller_Covers_The_Whole_Window_To_Its_Edges_And
   EXPECT_FALSE(Scaled_Frame_Is_Scaled()) << "the next context starts at full size";
 }
 
+TEST_F(Gl_Window, A_Show_Grown_Back_To_Full_Size_Draws_Its_Frames_Over_The_Whole_Window_Again) {
+  All.Run_Mode_Fullscreen = True32;
+  Host.Options.Offscreen = true;
+  All.GL_Window = Create_Fullscreen_Window(200, 100);
+  ASSERT_TRUE(Setup_Pixel_Format(200, 100));
+  // A few frames drawn smaller, then the full size again, as a machine
+  // whose frames got cheaper sees it.
+  Scaled_Frame_Use_Scale(0.5);
+  for (int frame = 0; frame < 2; ++frame) {
+    Scaled_Frame_Begin();
+    Gl.ClearColor(1, 0, 0, 1);
+    Gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Scaled_Frame_Finish();
+  }
+  Scaled_Frame_Use_Scale(1.0);
+  EXPECT_FALSE(Scaled_Frame_Is_Scaled());
+  Scaled_Frame_Begin();
+  Gl.ClearColor(0, 0, 1, 1);
+  Gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  Scaled_Frame_Finish();
+  Pixel_Picture p;
+  ASSERT_TRUE(Desktop().Gl_Read_Back_Buffer(All.GL_Window, p));
+  ASSERT_EQ(p.Width, 200);
+  ASSERT_EQ(p.Height, 100);
+  // The clear reached every pixel: none keeps the red of the smaller frames.
+  int stale = 0;
+  for (int y = 0; y < p.Height; ++y) {
+    for (int x = 0; x < p.Width; ++x) {
+      const uint8_t* px = &p.Pixels[static_cast<size_t>(y) * p.Row_Bytes() + static_cast<size_t>(x) * 4];
+      if (px[0] != 255 || px[1] != 0 || px[2] != 0) ++stale;
+    }
+  }
+  EXPECT_EQ(stale, 0) << "pixels left from the frames drawn smaller";
+  GLint viewport[4];
+  Gl.GetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], 200);
+  EXPECT_EQ(viewport[3], 100);
+  Shutdown_GL();
+}
+
 TEST_F(Gl_Window, The_Movie_Fallback_Plays_Inside_The_Preview_Parent) {
   std::string error;
   Host.Resource_Library = Resource_Module::Open(std::string(std::getenv("GLOWSAVER_TREE")) +
