@@ -297,6 +297,17 @@ struct Channel {
     }
     Wake.notify_one();
   }
+
+  // The decoder ends with its channel, however the channel goes (freed, the
+  // device closed, or an engine still open when the process ends).
+  ~Channel() {
+    {
+      std::lock_guard<std::mutex> lock(Wake_Mutex);
+      Quit = true;
+    }
+    Wake.notify_one();
+    if (Decoder.joinable()) Decoder.join();
+  }
 };
 
 void Decoder_Run(Channel* c) noexcept {
@@ -354,6 +365,11 @@ struct Engine {
   bool Output_On = true;
   size_t Output_Level = Sound_Fade_Frames;
   bool Paused = false;  // GUI thread only: the device is paused
+
+  // An engine still open when the process ends (an exit that skipped
+  // Sound_Device_Close): the device, and with it the mixing thread, goes
+  // before the channels it reads.
+  ~Engine();
 };
 
 // The process's one engine and its settings: the interface is a set of free
@@ -432,6 +448,11 @@ const Sdl_Audio* Sdl() {
     return &audio;
   }();
   return loaded;
+}
+
+Engine::~Engine() {
+  if (Device) Sdl()->Close_Audio_Device(Device);
+  Channels = nullptr;
 }
 
 Sound_Handle New_Handle() {
@@ -567,14 +588,7 @@ Channel* Find_Channel(Sound_Handle handle) {
 }
 
 // Stops the channel's decoder and frees it; the channel is no longer linked.
-void Destroy_Channel(std::unique_ptr<Channel> c) {
-  {
-    std::lock_guard<std::mutex> lock(c->Wake_Mutex);
-    c->Quit = true;
-  }
-  c->Wake.notify_one();
-  if (c->Decoder.joinable()) c->Decoder.join();
-}
+void Destroy_Channel(std::unique_ptr<Channel> c) { c.reset(); }
 
 Sound_Handle Open_Channel(std::unique_ptr<Source> source, bool loop) {
   Engine* e = Open_Engine();
@@ -759,13 +773,14 @@ void Sound_Device_Close() {
   Engine& e = *g.Open;
   // Closing the device ends its mixing thread; then nothing reads the
   // channels. The output fades out first.
-  if (e.Device) {
+  const bool device = e.Device != 0;
+  if (device) {
     Sound_Output_Stop();
     Sdl()->Close_Audio_Device(e.Device);
+    e.Device = 0;
   }
   e.Channels = nullptr;
   for (auto& [handle, channel] : e.By_Handle) Destroy_Channel(std::move(channel));
-  const bool device = e.Device != 0;
   g.Open.reset();
   if (device) Sdl()->Quit_Sub_System(SDL_INIT_AUDIO);
 }
