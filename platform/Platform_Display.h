@@ -200,6 +200,15 @@ std::unique_ptr<Display_Backend> Make_Qt_Display(int& argc, char** argv, const s
                                                  std::function<void(const std::string&)> on_refused = {},
                                                  Display_Need need = Display_Need::Any);
 
+// What ends the run when its display server goes away (the X server ends,
+// as at a logout, or the Wayland compositor quits) while the Qt back-end is
+// in use: called once, with one line already on stderr, on the GUI thread;
+// or, when the GUI thread has not met the loss within a second (it may hang
+// in a buffer swap), on the thread that met it, with `gui_thread` false: it
+// must then leave alone what the GUI thread owns. The process ends with exit
+// code 1 when it returns.
+void Display_Set_Loss_Handler(std::function<void(bool gui_thread)> end_run);
+
 // How long the display check waits for a Wayland compositor's first answer,
 // in milliseconds.
 constexpr int Wayland_Answer_Ms = 2000;

@@ -247,6 +247,77 @@ struct Window_Entry {
   QPointer<Frame_Picture_Widget> Picture;
 };
 
+// ---- the display server going away ------------------------------------------
+
+// When the X server ends (a logout) or the Wayland compositor quits, every
+// connection to it fails at once: Xlib's on whichever thread calls it next
+// (the parent watcher's, the GUI thread's buffer swap), Qt's on the GUI
+// thread, whose event processing then ends the process with exit(), running
+// the program's global destructors while its other threads still work.
+// Instead, the first thread that meets the loss ends the run here, once: the
+// GUI thread does it itself; another thread wakes the GUI thread and leaves
+// it a second to, then ends the run from where it is.
+struct Display_Loss_State {
+  std::function<void(bool gui_thread)> End_Run;  // Display_Set_Loss_Handler's
+  std::thread::id Gui_Thread;
+  QAbstractEventDispatcher* Gui_Dispatcher = nullptr;
+  std::atomic<bool> Noticed{false};  // a thread has met the lost connection
+  std::atomic<bool> Ending{false};   // the run's end has begun
+  std::thread::id Ending_Thread;     // set by the thread that began it
+  QtMessageHandler Previous_Handler = nullptr;
+};
+
+Display_Loss_State& Display_Loss() {
+  static Display_Loss_State state;
+  return state;
+}
+
+// How long a thread other than the GUI thread leaves the GUI thread to end
+// the run, in ms.
+constexpr int Display_Loss_Gui_Ms = 1000;
+
+[[noreturn]] void Display_Lost(const char* why) {
+  Display_Loss_State& loss = Display_Loss();
+  const bool gui = std::this_thread::get_id() == loss.Gui_Thread;
+  if (!gui && !loss.Ending.load()) {
+    loss.Noticed = true;
+    if (loss.Gui_Dispatcher) loss.Gui_Dispatcher->wakeUp();
+    for (int waited = 0; waited < Display_Loss_Gui_Ms && !loss.Ending.load(); waited += 10)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (loss.Ending.exchange(true)) {
+    // The end is under way: on this thread (its clean-up met the lost
+    // connection again) it ends at once; another thread waits for it.
+    if (loss.Ending_Thread == std::this_thread::get_id()) _exit(1);
+    for (;;) pause();
+  }
+  loss.Ending_Thread = std::this_thread::get_id();
+  std::fprintf(stderr, "%s: the display went away (%s); the run ends\n", program_invocation_short_name, why);
+  std::fflush(stderr);
+  if (loss.End_Run) loss.End_Run(gui);
+  _exit(1);
+}
+
+// Xlib's handler for a connection that failed (any connection of the
+// process); it must not return, or Xlib ends the process itself.
+int On_X_Connection_Lost(::Display*) { Display_Lost("the connection to the X server broke"); }
+
+// Qt's messages: those that tell of a lost connection come just before Qt
+// ends the process; the run ends here instead. Every other message goes on
+// to the handler that was there before.
+void On_Qt_Message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (text.startsWith(QLatin1String("The X11 connection broke"))) Display_Lost("the connection to the X server broke");
+  if (text.startsWith(QLatin1String("The Wayland connection")))
+    Display_Lost("the connection to the Wayland compositor broke");
+  if (QtMessageHandler previous = Display_Loss().Previous_Handler) previous(type, context, text);
+}
+
+// On the GUI thread after each pass of Qt's events: a loss another thread
+// met is ended here.
+void Display_Loss_Check() {
+  if (Display_Loss().Noticed.load()) Display_Lost("the connection to the display server broke");
+}
+
 // Watches foreign parent windows on an X connection of its own, on a thread
 // of its own, so a parent destroyed while the GUI thread hangs in a swap is
 // still noticed.
@@ -328,26 +399,35 @@ class Qt_Display : public Display_Backend {
  public:
   Qt_Display(std::unique_ptr<QApplication> app) : App_(std::move(app)) {
     XSetErrorHandler(Ignore_X_Error);
+    Display_Loss().Gui_Thread = std::this_thread::get_id();
+    Display_Loss().Gui_Dispatcher = QAbstractEventDispatcher::instance();
+    XSetIOErrorHandler(On_X_Connection_Lost);
+    Display_Loss().Previous_Handler = qInstallMessageHandler(On_Qt_Message);
     if (auto* x11 = App_->nativeInterface<QNativeInterface::QX11Application>()) X_ = x11->display();
     Watcher_ = std::make_unique<Parent_Watcher>(X_ ? DisplayString(X_) : nullptr);
     Watcher_->Gui_Dispatcher = QAbstractEventDispatcher::instance();
     Wake_Timer_.setSingleShot(true);
     // A paced frame waits for it: to the millisecond, not Qt's 5 %.
     Wake_Timer_.setTimerType(Qt::PreciseTimer);
-    Messages_Set_Native_Pump(Native_Pump{
-        [] { QCoreApplication::processEvents(QEventLoop::AllEvents); },
-        [this](int timeout_ms) {
-          if (timeout_ms <= 0) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            return;
-          }
-          Wake_Timer_.start(timeout_ms);
-          QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-          Wake_Timer_.stop();
-        }});
+    auto pump = [] {
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      Display_Loss_Check();
+    };
+    auto wait = [this](int timeout_ms) {
+      if (timeout_ms <= 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+      } else {
+        Wake_Timer_.start(timeout_ms);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        Wake_Timer_.stop();
+      }
+      Display_Loss_Check();
+    };
+    Messages_Set_Native_Pump(Native_Pump{pump, wait});
   }
 
   ~Qt_Display() override {
+    qInstallMessageHandler(Display_Loss().Previous_Handler);
     Messages_Set_Native_Pump(Native_Pump{});
     Watcher_.reset();
     for (auto& [handle, entry] : Windows_) Release(entry);
@@ -992,6 +1072,10 @@ namespace {
 }
 
 } // namespace
+
+void Display_Set_Loss_Handler(std::function<void(bool gui_thread)> end_run) {
+  Display_Loss().End_Run = std::move(end_run);
+}
 
 std::unique_ptr<Display_Backend> Make_Qt_Display(int& argc, char** argv, const std::string& application_title,
                                                  std::function<void(const std::string&)> on_refused,

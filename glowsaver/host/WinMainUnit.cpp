@@ -21,6 +21,7 @@
 #include "platform/Platform_Process.h"
 #include "platform/Program_Icon.h"
 #include "platform/Resource_Module.h"
+#include "platform/Sound_Engine.h"
 
 #include <unistd.h>
 
@@ -501,6 +502,13 @@ int Glowsaver_Main(int argc, char** argv) {
   if (auto qt = Make_Qt_Display(argc, argv, Application_Title, on_refused,
                                 needs_x11 ? Display_Need::X11 : Display_Need::Any)) {
     Desktop_Use(std::move(qt));
+    // A display server that goes away (a logout) ends the run once, with
+    // exit code 1: its music faded out and closed, the other monitors'
+    // shows ended, its run folder removed; the settings stay as they are.
+    Display_Set_Loss_Handler([](bool gui_thread) {
+      if (gui_thread) Sound_Device_Close();
+      Halt_Process(1);
+    });
     // Every window of the run (splash, show, settings dialog) carries the icon.
     Program_Icon_Use("glowsaver");
     // A run that was killed may have left the screen's gamma changed.

@@ -534,6 +534,13 @@ Xvfb_Server::~Xvfb_Server() {
     // The Child_Process destructor sends SIGKILL when it still runs, and reaps it.
 }
 
+void Xvfb_Server::Stop() {
+    if (X_) XCloseDisplay(X_);
+    X_ = nullptr;
+    Process_->Signal(SIGTERM);
+    Process_->Wait_Exit(E2e_Server_Stop_Ms);
+}
+
 const std::string& Xvfb_Server::Display_Name() const {
     return Display_Name_;
 }

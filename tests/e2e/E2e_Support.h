@@ -132,6 +132,9 @@ public:
     int Height() const;
     // The server process (its output is the server's log).
     Child_Process& Process();
+    // Ends the server now, as a logout does (SIGTERM), and waits for it to
+    // go. The test's connection is closed first; X() is null afterwards.
+    void Stop();
 
 private:
     std::unique_ptr<Child_Process> Process_;
