@@ -87,7 +87,8 @@ void Plan_Builtin_Skins(Plan& plan, const Resource_Module& library) {
 }
 
 // The user's custom pictures ("*.bmp" in the custom folder, in name order).
-void Plan_Custom_Skins(Plan& plan) {
+// False when there are none and the show goes on with the built-in skins.
+bool Plan_Custom_Skins(Plan& plan) {
   auto& s = All;
   std::vector<std::filesystem::path> files;
   std::error_code ec;
@@ -97,6 +98,16 @@ void Plan_Custom_Skins(Plan& plan) {
     if (ext == ".bmp") files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
+  if (files.empty() && Run_Is_Unattended()) {
+    // No one may be there to answer the box: the show goes on with the
+    // built-in skins, and says why once.
+    std::string text = Box_Display_Text(Empty_Custom_Folder_Text());
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::fprintf(stderr, "glowsaver: %s: %s; the show uses the built-in skins\n", s.Custom_Folder.c_str(),
+                 text.c_str());
+    s.Use_Custom_JPEG = False32;
+    return false;
+  }
   if (files.empty()) {
     Desktop().Show_Cursor(true);
     if (Host.Launch_Form) Host.Launch_Form->SetForeground_Timer.Set_Enabled(false);
@@ -118,6 +129,7 @@ void Plan_Custom_Skins(Plan& plan) {
   }
   s.Skins_Quantity = loaded;
   s.Progress_Step = static_cast<uint8_t>(s.Skins_Quantity == 1 ? 50 : 100 / (s.Skins_Quantity + 1));
+  return true;
 }
 
 // An add-on pack that cannot be used: the pack's message, the reinstall
@@ -437,12 +449,11 @@ bool Begin_Load_Assets() {
       int n = RandInt(s.Skins_Quantity) + 1;
       s.Skins_Quantity = 1;
       plan.Add(library, Skin_Prefix + Resource_Number(n), &s.Skin_Bitmaps[0]);
-    } else if (s.Use_Custom_JPEG) {
-      Plan_Custom_Skins(plan);
-    } else if (s.Skin_Packs_Selected && s.Skin_Packs_Found) {
-      Plan_Pack_Skins(plan);
-    } else {
-      Plan_Builtin_Skins(plan, library);
+    } else if (!s.Use_Custom_JPEG || !Plan_Custom_Skins(plan)) {
+      if (s.Skin_Packs_Selected && s.Skin_Packs_Found)
+        Plan_Pack_Skins(plan);
+      else
+        Plan_Builtin_Skins(plan, library);
     }
     Plan_Skin_Finish(plan);
     // A full-screen run shows most of its pictures only later (skins at

@@ -308,9 +308,10 @@ void TLaunch_Form::FormClose() {
   // destroyed, or SIGTERM from the screensaver's settings program each time
   // the user picks another saver) it writes nothing. Of the shows on several
   // monitors only the show lead stores the run's end: one run counts once.
-  if (!s.Run_Mode_Preview && Show_Lead_Settled()) Save_Config();
+  const bool stored = Run_End_Is_Stored();
+  if (stored) Save_Config();
   if (!s.Run_Mode_Preview && Host.Timers_Form) Host.Timers_Form->Stop_Texture_Drifts(true);
-  if (s.Wallpaper_Requested || (s.Wallpaper_On_Exit && Show_Lead_Settled())) Write_Wallpaper();
+  if (s.Wallpaper_Requested || (s.Wallpaper_On_Exit && stored)) Write_Wallpaper();
   Free_Resource_Library();
   if (!s.No_Music && !s.Run_Mode_Preview) Release_Music(false);
   // The temporary movie file and the shape files live in this run's own folder.
@@ -321,9 +322,18 @@ void TLaunch_Form::FormClose() {
 
 // ---- services ----------------------------------------------------------------
 
+bool Run_End_Is_Stored() {
+  const auto& o = Host.Options;
+  return !All.Run_Mode_Preview && !o.Deterministic && !o.Offscreen && Show_Lead_Settled();
+}
+
+bool Run_Is_Unattended() {
+  const auto& s = All;
+  return !s.Run_Mode_Settings && !s.Fullscreen_From_Settings;
+}
+
 void End_Run_While_Loading() {
-  auto& s = All;
-  if (!s.Run_Mode_Preview && !s.Run_Mode_Settings && Show_Lead_Settled()) Save_Config();
+  if (!All.Run_Mode_Settings && Run_End_Is_Stored()) Save_Config();
   Halt_Process(0);
 }
 

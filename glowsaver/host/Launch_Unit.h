@@ -87,6 +87,16 @@ bool Finish_Load_Assets();
 // Looks for the known add-on packs in the Plugins folder (exact, case-sensitive
 // names); fills the installed and the in-use pack lists.
 bool Scan_Skin_Packs();
+// Whether the run's end is stored (the settings counter, the wallpaper on
+// exit): a run shown to a person, and of several monitors' shows the lead's
+// alone. A preview never read the settings; a deterministic or offscreen
+// run draws its frames for a program and plays nothing for anyone.
+bool Run_End_Is_Stored();
+// A show no one may be there to answer a box for: the full-screen show that
+// a screensaver daemon, an idle daemon or the menu started (and a preview),
+// not the settings window or the show its Preview button started. Such a
+// show tells what does not end it on stderr alone and goes on.
+bool Run_Is_Unattended();
 // A signal while the pictures are decoded: the run ends without waiting for
 // the decoding, writing what its orderly end writes (the settings of a
 // full-screen run; a preview and the settings dialog write nothing here).

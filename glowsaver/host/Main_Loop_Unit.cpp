@@ -207,7 +207,7 @@ bool Render_Loop() {
   }
   Deterministic_Report();
   // 13. Shutdown, in this order.
-  if (s.Wallpaper_On_Exit && Show_Lead_Settled()) Capture_Wallpaper();
+  if (s.Wallpaper_On_Exit && Run_End_Is_Stored()) Capture_Wallpaper();
   if (s.Use_Custom_Gamma) Restore_Gamma_Ramp();
   if (Host.Timers_Form) Host.Timers_Form->Stop_Texture_Drifts(true);
   Free_Morph_Objects();

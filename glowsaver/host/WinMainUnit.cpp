@@ -592,11 +592,12 @@ int Glowsaver_Main(int argc, char** argv) {
       Fail_Start("there is no window " + Window_Number_Text(host) + " to draw into.");
   }
 
-  // The run goes on in the runtime folder; the user is told where a box
-  // does not stand over another program's window (a preview's host, or
-  // XScreenSaver's, under which a box waiting for a click would hold the
-  // show back unseen).
-  if (!run_folder_notice.empty() && s.Run_Mode != "p" && s.Run_Mode != "a" && !Host.Options.Root) {
+  // The run goes on in the runtime folder (stderr has said so); the settings
+  // window, and the show its Preview button started, tell the user in a box
+  // too. A show a daemon or the menu started, a preview, or one inside
+  // XScreenSaver's window, may have no one in front of it: a box waiting
+  // for a click there would hold the show back.
+  if (!run_folder_notice.empty() && (s.Run_Mode == "c" || s.Fullscreen_From_Settings)) {
     Desktop().Show_Cursor(true);
     Show_Message_Box(Box_Sentence(run_folder_notice), Application_Title, Box_Icon::Information);
   }

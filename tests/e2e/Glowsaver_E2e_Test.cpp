@@ -256,18 +256,84 @@ TEST_F(Glowsaver, Full_Screen_Start_Shows_The_Splash_Then_The_Render_Loop) {
     EXPECT_NE(Read_File(fs::path(Install_Folder()) / "Config.navigator").find("curr_Skins_Pack="), std::string::npos);
 }
 
+// A show a screensaver daemon, an idle daemon or the menu started may have
+// no one in front of it: what does not end the run is said on stderr, once,
+// and the show goes on with what it has, never waiting on a box.
+TEST_F(Glowsaver, An_Unattended_Show_Tells_Stderr_And_Goes_On_Without_A_Box) {
+    struct Case {
+        const char* Name;
+        std::string Settings;  // Adjustment_Form_Section lines
+        bool Cache_A_File;     // XDG_CACHE_HOME names a file
+        std::string Said;
+    } cases[] = {
+        {"custom skins that are gone", "CheckBox_Use_Custom_JPEG / Cheked or Not=1\r\n", false,
+         "files in your custom directory!"},
+        {"a cache folder that cannot be used", "", true, "; the run's files go to "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Home_Override = (fs::path(Home.Path()) / ("case-" + std::to_string(&c - cases))).string();
+        fs::create_directories(Home_Override);
+        Use_Own_Install_Folder();
+        std::ofstream(fs::path(Install_Folder()) / "Config.navigator", std::ios::binary)
+            << "[Adjustment_Form_Section]\r\n" << c.Settings;
+        std::map<std::string, std::string> env;
+        if (c.Cache_A_File) {
+            const std::string file = Own_Home() + "/a-file";
+            std::ofstream(file) << "not a folder";
+            env["XDG_CACHE_HOME"] = file;
+        }
+        auto saver = Start({}, env);
+        ASSERT_TRUE(Wait_Fullscreen_Window(*saver)) << Output(*saver);
+        ASSERT_TRUE(Wait_Run_Progress(*saver)) << "the show does not go on\n" << Output(*saver);
+        EXPECT_NE(saver->Stderr().find(c.Said), std::string::npos) << Output(*saver);
+        EXPECT_EQ(saver->Stderr().find("message box"), std::string::npos) << Output(*saver);
+        for (Window w : Find_Windows_By_Name(X, Saver_Title, true))
+            EXPECT_EQ(Window_Geometry(X, w).Width, Server.Width()) << "a box stands over the show";
+        saver->Signal(SIGTERM);
+        ASSERT_TRUE(saver->Wait_Exit(Sigterm_Ms)) << Output(*saver);
+        EXPECT_EQ(saver->Exit_Code(), 0) << Output(*saver);
+        if (!c.Settings.empty()) {
+            EXPECT_NE(Read_File(fs::path(Install_Folder()) / "Config.navigator").find(c.Settings), std::string::npos)
+                << "the user's choice stays in the settings file";
+        }
+    }
+}
+
+// A run that plays nothing for a person (its frames go to files for a
+// program) counts nothing and writes no settings file.
+TEST_F(Glowsaver, A_Deterministic_Run_Writes_No_Settings) {
+    Use_Own_Install_Folder();
+    const fs::path settings = fs::path(Install_Folder()) / "Config.navigator";
+    for (const bool had_file : {false, true}) {
+        SCOPED_TRACE(had_file ? "a settings file" : "no settings file");
+        const std::string before =
+            "[Current StarBurst Blob Help Tentacle and SkinsPack image interleaving section]\r\ncurr_Skins_Pack=2\r\n";
+        if (had_file) std::ofstream(settings, std::ios::binary) << before;
+        auto run = Start({"--seed", "3", "--frames", "8", "--offscreen", "--size", "160x120"});
+        ASSERT_TRUE(run->Wait_Exit(Show_Ms)) << Output(*run);
+        EXPECT_EQ(run->Exit_Code(), 0) << Output(*run);
+        ASSERT_EQ(fs::exists(settings), had_file);
+        if (had_file) {
+            EXPECT_EQ(Read_File(settings), before);
+        }
+    }
+}
+
 TEST_F(Glowsaver, Loading_Errors_Show_Their_Message_And_End_With_0) {
     struct Case {
         const char* Name;
+        std::vector<std::string> Args;
         std::string Settings;       // Adjustment_Form_Section lines
         bool Damaged_Pack;
         std::string Text;           // on stderr (carriage returns as line feeds)
         std::string Answer;         // key for the box
     } cases[] = {
-        {"an empty custom folder", "CheckBox_Use_Custom_JPEG / Cheked or Not=1\r\n", false,
+        // The show the settings window's Preview started: the user is there.
+        {"an empty custom folder", {"U", "12345"}, "CheckBox_Use_Custom_JPEG / Cheked or Not=1\r\n", false,
          "   There is no \"JPG\" files in your custom directory!   \n       Run Setting and choose any textures!   \n",
          "Return"},
-        {"a damaged add-on pack", "CheckListBox_10Textures / This Checked Items [ 0 ] ordinal number=0\r\n", true,
+        {"a damaged add-on pack", {}, "CheckListBox_10Textures / This Checked Items [ 0 ] ordinal number=0\r\n", true,
          "Please Reinstall (download) Program - this is most light way to Restore!  \n" + Damaged_Pack_Name() +
              "\n Current Error = From \"Load_ALL_Jpegs_fromDLL and AssignIt_to_Bitmaps\" Procedrue !!!  in library : " +
              Damaged_Pack_Name() + "\n",
@@ -283,7 +349,7 @@ TEST_F(Glowsaver, Loading_Errors_Show_Their_Message_And_End_With_0) {
             << "[Adjustment_Form_Section]\r\n" << c.Settings;
         std::string keys = install.Path() + "/keys.ini";
         std::ofstream(keys) << "[HKEY_CURRENT_USER\\SOFTWARE\\Tarvik\\Quenloth]\nPath=" << install.Path() << "\n";
-        auto saver = Start({}, {{"GLOWSAVER_KEY_STORE", keys}});
+        auto saver = Start(c.Args, {{"GLOWSAVER_KEY_STORE", keys}});
         ASSERT_TRUE(saver->Wait_Stderr_Contains(c.Text, Show_Ms)) << Output(*saver);
         // The box: a viewable window of its caption that is not the splash.
         std::optional<Window> box;

@@ -51,7 +51,7 @@ class Hostile_Files : public Glowsaver {
 
 // A settings file that is no settings file is neither read (the run takes
 // every default and says why) nor replaced at its end; one that is a link
-// stays a link, and its end writes into the file the link leads to.
+// stays a link, and the file it leads to stays as it was.
 TEST_F(Hostile_Files, Settings_Files_That_Are_No_Settings_Files_Are_Skipped_And_Kept) {
   struct Case {
     const char* Name;
@@ -91,9 +91,9 @@ TEST_F(Hostile_Files, Settings_Files_That_Are_No_Settings_Files_Are_Skipped_And_
       EXPECT_EQ(fs::file_size(Settings_File()), size);
     }
     if (kind == fs::file_type::symlink) {
-      EXPECT_NE(Read_File(Settings_File().parent_path() / "kept.navigator").find("curr_Skins_Pack=3\r\n"),
+      EXPECT_NE(Read_File(Settings_File().parent_path() / "kept.navigator").find("curr_Skins_Pack=2\r\n"),
                 std::string::npos)
-          << "the run's end moved the counter on in the file the link leads to";
+          << "a deterministic run leaves the file the link leads to as it was";
     }
   }
 }
