@@ -29,6 +29,8 @@ struct Loss_Case {
   Run_Kind Kind;
 };
 
+void PrintTo(const Loss_Case& c, std::ostream* out) { *out << c.Name; }
+
 class Display_Loss : public Glowsaver, public ::testing::WithParamInterface<Loss_Case> {};
 
 size_t Count(const std::string& text, const std::string& part) {
