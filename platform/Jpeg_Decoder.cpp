@@ -121,21 +121,29 @@ bool Jpeg_Read_Header(Jpeg_Reader& r, std::span<const uint8_t> bytes, uint64_t m
   return true;
 }
 
+void Set_Refusal(Jpeg_Refusal* refusal, Jpeg_Refusal kind) {
+  if (refusal) *refusal = kind;
+}
+
 // The header read and the picture's size checked against Jpeg_Max_Pixels;
-// false with the reason in *error.
-bool Jpeg_Open(Jpeg_Reader& r, std::span<const uint8_t> bytes, uint64_t max_work_bytes, std::string* error) {
+// false with the reason in *error and its kind in *refusal.
+bool Jpeg_Open(Jpeg_Reader& r, std::span<const uint8_t> bytes, uint64_t max_work_bytes, std::string* error,
+               Jpeg_Refusal* refusal = nullptr) {
   if (bytes.empty()) {
     Set_Error(error, "JPEG: no data");
+    Set_Refusal(refusal, Jpeg_Refusal::Not_Jpeg);
     return false;
   }
   if (!Jpeg_Read_Header(r, bytes, max_work_bytes)) {
     Set_Error(error, std::string("JPEG: not a readable JPEG header: ") + r.Errors.Message);
+    Set_Refusal(refusal, Jpeg_Refusal::Not_Jpeg);
     return false;
   }
   const uint64_t width = r.Info.image_width, height = r.Info.image_height;
   if (width == 0 || height == 0 || width * height > Jpeg_Max_Pixels) {
     Set_Error(error,
               "JPEG: picture size " + std::to_string(width) + " x " + std::to_string(height) + " is out of range");
+    Set_Refusal(refusal, width == 0 || height == 0 ? Jpeg_Refusal::Not_Jpeg : Jpeg_Refusal::Too_Large);
     return false;
   }
   return true;
@@ -239,31 +247,38 @@ int32_t Jpeg_Scale_Eighths(int32_t width, int32_t height, int32_t fit_width, int
 }
 
 std::optional<Pixel_Picture> Decode_Jpeg_Scaled(std::span<const uint8_t> bytes, int32_t fit_width, int32_t fit_height,
-                                                std::string* error, const Jpeg_Scaled_Limits& limits) {
+                                                std::string* error, const Jpeg_Scaled_Limits& limits,
+                                                Jpeg_Refusal* refusal) {
+  Set_Refusal(refusal, Jpeg_Refusal::None);
   Jpeg_Reader reader;
-  if (!Jpeg_Open(reader, bytes, limits.Max_Work_Bytes, error)) return std::nullopt;
+  if (!Jpeg_Open(reader, bytes, limits.Max_Work_Bytes, error, refusal)) return std::nullopt;
   const uint64_t width = reader.Info.image_width, height = reader.Info.image_height;
   const int32_t eighths =
       Jpeg_Scale_Eighths(static_cast<int32_t>(width), static_cast<int32_t>(height), fit_width, fit_height);
   if (!Jpeg_Set_Scale(reader, eighths)) {
     Set_Error(error, std::string("JPEG: cannot be decoded: ") + reader.Errors.Message);
+    Set_Refusal(refusal, Jpeg_Refusal::Damaged);
     return std::nullopt;
   }
   const uint64_t out_width = reader.Info.output_width, out_height = reader.Info.output_height;
   if (out_width * out_height > limits.Max_Pixels) {
     Set_Error(error, "JPEG: a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                          " is too large to show even at " + std::to_string(eighths) + "/8 of its size");
+    Set_Refusal(refusal, Jpeg_Refusal::Too_Large);
     return std::nullopt;
   }
   if (!Jpeg_Start(reader)) {
     // The library asks for a backing store only when its working memory
     // would pass the limit (a progressive file's full-size coefficients).
-    if (reader.Errors.Public.msg_code == JERR_NO_BACKING_STORE)
+    if (reader.Errors.Public.msg_code == JERR_NO_BACKING_STORE) {
       Set_Error(error, "JPEG: decoding a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                            " needs more than " + std::to_string(limits.Max_Work_Bytes >> 20) +
                            " MiB of working memory");
-    else
+      Set_Refusal(refusal, Jpeg_Refusal::Work_Memory);
+    } else {
       Set_Error(error, std::string("JPEG: cannot be decoded: ") + reader.Errors.Message);
+      Set_Refusal(refusal, Jpeg_Refusal::Damaged);
+    }
     return std::nullopt;
   }
   Pixel_Picture picture;
@@ -273,6 +288,7 @@ std::optional<Pixel_Picture> Decode_Jpeg_Scaled(std::span<const uint8_t> bytes, 
   picture.Pixels.resize(static_cast<size_t>(out_width * out_height * 3));
   if (!Jpeg_Read_Rows(reader, picture.Pixels.data(), static_cast<size_t>(picture.Row_Bytes()))) {
     Set_Error(error, std::string("JPEG: damaged picture data: ") + reader.Errors.Message);
+    Set_Refusal(refusal, Jpeg_Refusal::Damaged);
     return std::nullopt;
   }
   return picture;

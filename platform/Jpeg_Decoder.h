@@ -58,16 +58,28 @@ struct Jpeg_Scaled_Limits {
   uint64_t Max_Work_Bytes = 64ull << 20;
 };
 
+// Which kind of fault made Decode_Jpeg_Scaled refuse a file, for a caller
+// that tells the user in its own words (the reason text says it in detail).
+enum class Jpeg_Refusal {
+  None,
+  Not_Jpeg,     // no data, or no JPEG header the library can read
+  Damaged,      // a readable header, but picture data that cannot be decoded
+  Too_Large,    // more pixels than Jpeg_Max_Pixels, or than limits.Max_Pixels at its scale
+  Work_Memory,  // decoding needs more working memory than limits.Max_Work_Bytes
+};
+
 // Decodes a JPEG file at the smallest of the library's scales (eighths of the
 // full size) at which the picture still covers fit_width x fit_height, so it
 // can be shown at that size without losing detail: never more than twice the
 // shown size on a side, unless the picture is smaller than that already (it
 // is never enlarged). 24 bits per pixel (blue, green, red). std::nullopt with
-// the reason in *error for any damaged file, for one whose scaled picture
-// would exceed limits.Max_Pixels, and for one whose decoding needs more
-// working memory than limits.Max_Work_Bytes.
+// the reason in *error and its kind in *refusal (each when given) for any
+// damaged file, for one whose scaled picture would exceed limits.Max_Pixels,
+// and for one whose decoding needs more working memory than
+// limits.Max_Work_Bytes.
 std::optional<Pixel_Picture> Decode_Jpeg_Scaled(std::span<const uint8_t> bytes, int32_t fit_width, int32_t fit_height,
-                                                std::string* error = nullptr, const Jpeg_Scaled_Limits& limits = {});
+                                                std::string* error = nullptr, const Jpeg_Scaled_Limits& limits = {},
+                                                Jpeg_Refusal* refusal = nullptr);
 // The eighths (1 .. 8) Decode_Jpeg_Scaled decodes a width x height picture
 // at to cover fit_width x fit_height; 8 whenever a smaller scale would give
 // the full size anyway (a picture under 8 pixels a side).

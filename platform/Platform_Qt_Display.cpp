@@ -746,6 +746,9 @@ class Qt_Display : public Display_Backend {
     QMessageBox box(qt_icon, QString::fromStdString(caption), QString::fromStdString(Box_Display_Text(text)),
                     buttons == Box_Buttons::Yes_No ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // Every text is plain: one that names a file the user made ("<b>.jpg")
+    // is shown as it is, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     // The box runs Qt's own loop, which never reads our queue: it looks for
     // SIGTERM and SIGINT itself and closes as answered No when one came.
     QTimer watch;

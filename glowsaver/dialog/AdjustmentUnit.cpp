@@ -157,7 +157,7 @@ TAdjustment_Form::TAdjustment_Form()
   Install_Main_Page_Handlers(d);
   Install_Skin_Page_Handlers(d);
   d.Show_Message = [](const std::string& text) { Show_Message_Box(text, Application_Title, Box_Icon::Information); };
-  d.Run_Apply = [this] { Apply_BitBtnClick(); };
+  d.Run_Apply = [this] { return Apply_BitBtnClick(); };
   d.Open_Music_File = [this]() -> std::optional<std::string> {
     const QString file =
         QFileDialog::getOpenFileName(this, "Browse File...", QString(), Qt_File_Filter(Music_File_Filter));
@@ -687,8 +687,10 @@ void TAdjustment_Form::OK_BitBtnClick() {
   Cancel_BitBtnClick();
 }
 
-void TAdjustment_Form::Apply_BitBtnClick() {
-  Binder_.Act([] { Apply_Settings(Dlg(), false, "", 0); });
+bool TAdjustment_Form::Apply_BitBtnClick() {
+  bool saved = false;
+  Binder_.Act([&saved] { saved = Apply_Settings(Dlg(), false, "", 0); });
+  return saved;
 }
 
 void TAdjustment_Form::Cancel_BitBtnClick() { Close(); }

@@ -50,7 +50,7 @@ class TAdjustment_Form : public Skinned_Window, public Settings_Dialog {
 
   // The handlers of the buttons (also the keys and the frame's controls).
   void OK_BitBtnClick();
-  void Apply_BitBtnClick();
+  bool Apply_BitBtnClick();  // true when the settings were saved
   void Cancel_BitBtnClick();
   void Restore_BitBtnClick();
   void Preview_BitBtnClick();

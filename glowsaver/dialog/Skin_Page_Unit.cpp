@@ -10,8 +10,13 @@
 #include "platform/Bmp_File.h"
 #include "platform/Jpeg_Decoder.h"
 #include "platform/Platform_Files.h"
+#include "platform/Platform_Process.h"
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <span>
@@ -57,9 +62,8 @@ constexpr int32_t Built_In_Skins = 99;
 constexpr int32_t Page_Main = 1;
 constexpr int32_t Page_Skin = 3;
 
-void Run_Apply(Dialog_Controls& d) {
-  if (d.Run_Apply) d.Run_Apply();
-}
+// True when the settings were saved (or no dialog is there to save them).
+bool Run_Apply(Dialog_Controls& d) { return d.Run_Apply ? d.Run_Apply() : true; }
 
 void Skins_Quanto_Change(Dialog_Controls& d) {
   const int32_t p = d.TrackBar_Skins_Quanto.Position;
@@ -159,14 +163,229 @@ bool Is_Custom_Picture_Name(const std::string& name) {
   return lower.find(".jp") != std::string::npos;
 }
 
-// The conversion's result as the dialog shows it: nothing saved turns custom
-// mode off with the message.
-void No_Custom_Pictures(Dialog_Controls& d) {
-  d.Set_Checked(d.CheckBox_Use_Custom_JPEG, false);
-  // The folder goes only when nothing of the user's is left in it.
-  std::error_code ignored;
-  std::filesystem::remove(All.Custom_Folder, ignored);
-  if (d.Show_Message) d.Show_Message(No_JPEG_Files_Text);
+std::string Lower_Case(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  return text;
+}
+
+// ---- the conversion's folders ------------------------------------------------
+
+namespace fs = std::filesystem;
+
+// The folder a conversion makes its bitmaps in, and the one the old set is
+// moved to while the new one takes its place: beside `folder`, so that
+// renaming them stays on one file system.
+constexpr std::string_view Staging_Mark = ".new-";
+constexpr std::string_view Retired_Mark = ".old-";
+
+fs::path Beside(const fs::path& folder, std::string_view mark, long pid) {
+  return folder.parent_path() / (folder.filename().string() + std::string(mark) + std::to_string(pid));
+}
+
+// The custom folder without its trailing separator; where it is a link to a
+// folder, that folder (the link stays, and the set is replaced beside what
+// it leads to).
+fs::path Custom_Folder_Path(const std::string& custom_folder) {
+  fs::path folder(custom_folder);
+  if (!folder.has_filename()) folder = folder.parent_path();
+  std::error_code error;
+  if (fs::is_symlink(folder, error)) {
+    const fs::path target = fs::canonical(folder, error);
+    if (!error) return target;
+  }
+  return folder;
+}
+
+bool Is_Bitmap_File(const fs::directory_entry& entry) {
+  std::error_code error;
+  return Lower_Case(entry.path().extension().string()) == ".bmp" && entry.is_regular_file(error);
+}
+
+// The old set's bitmaps deleted and its folder removed; anything else the
+// user kept there moves into `folder` first. What cannot move stays, and the
+// old folder with it (the next conversion tries again).
+void Retire_Old_Skins(const fs::path& old, const fs::path& folder) {
+  std::error_code error;
+  std::vector<fs::directory_entry> entries;
+  for (fs::directory_iterator it(old, error), end; !error && it != end; it.increment(error)) entries.push_back(*it);
+  for (const fs::directory_entry& entry : entries) {
+    std::error_code ignored;
+    if (Is_Bitmap_File(entry)) {
+      fs::remove(entry.path(), ignored);
+      continue;
+    }
+    const fs::path to = folder / entry.path().filename();
+    if (fs::exists(fs::symlink_status(to, ignored))) continue;
+    std::error_code moved;
+    fs::rename(entry.path(), to, moved);
+    if (moved)
+      std::fprintf(stderr, "glowsaver: %s stays in %s: %s\n", entry.path().filename().c_str(), old.c_str(),
+                   moved.message().c_str());
+  }
+  // Removed only when emptied.
+  fs::remove(old, error);
+}
+
+bool Process_Running(long pid) { return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+
+// What a run that ended half-way through a conversion left beside `folder`
+// (it was killed, or ended while a picture decoded): its unfinished new set
+// goes; an old set it had moved aside comes back when no set took its
+// place, else goes as after a finished conversion.
+void Clear_Custom_Leftovers(const fs::path& folder) {
+  std::error_code error;
+  const std::string name = folder.filename().string();
+  std::vector<std::pair<fs::path, bool>> leftovers;  // path, is an old set
+  for (fs::directory_iterator it(folder.parent_path(), error), end; !error && it != end; it.increment(error)) {
+    const std::string entry = it->path().filename().string();
+    for (const std::string_view mark : {Staging_Mark, Retired_Mark}) {
+      if (entry.size() <= name.size() + mark.size() || entry.compare(0, name.size(), name) != 0 ||
+          entry.compare(name.size(), mark.size(), mark) != 0)
+        continue;
+      const std::string digits = entry.substr(name.size() + mark.size());
+      if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+      const long pid = std::stol(digits);
+      if (pid == static_cast<long>(getpid()) || !Process_Running(pid))
+        leftovers.emplace_back(it->path(), mark == Retired_Mark);
+    }
+  }
+  for (const auto& [path, old] : leftovers) {
+    std::error_code ignored;
+    if (!old) {
+      fs::remove_all(path, ignored);
+    } else if (!fs::exists(fs::symlink_status(folder, ignored))) {
+      fs::rename(path, folder, ignored);
+    } else {
+      Retire_Old_Skins(path, folder);
+    }
+  }
+}
+
+// ---- the messages ------------------------------------------------------------
+
+// Pictures named in one message, and the bytes of a name shown.
+constexpr size_t Refusals_Listed = 10;
+constexpr size_t Name_Shown_Max = 60;
+
+// A file name as one line of a message: control characters shown as "?",
+// a long name cut (at a character's start) with "...".
+std::string Shown_Name(const std::string& name) {
+  std::string shown;
+  for (char c : name) shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+  if (shown.size() > Name_Shown_Max) {
+    size_t cut = Name_Shown_Max;
+    while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
+    shown = shown.substr(0, cut) + "...";
+  }
+  return "\"" + shown + "\"";
+}
+
+std::string Pixels_Text(const Custom_Refusal& r) {
+  return r.Width > 0 ? " (" + std::to_string(r.Width) + " x " + std::to_string(r.Height) + " pixels)" : "";
+}
+
+std::string Refusal_Text(const Custom_Refusal& r) {
+  switch (r.Fault) {
+    case Custom_Picture_Fault::Unreadable:
+      return "cannot be read";
+    case Custom_Picture_Fault::File_Too_Large:
+      return "is larger than " + std::to_string(Custom_File_Max_Bytes >> 20) + " MB";
+    case Custom_Picture_Fault::Not_Jpeg:
+      return "is not a JPEG picture that can be read";
+    case Custom_Picture_Fault::Damaged:
+      return "is a damaged JPEG picture";
+    case Custom_Picture_Fault::Too_Large:
+      return "is too large a picture" + Pixels_Text(r);
+    case Custom_Picture_Fault::Needs_Memory:
+      return "needs more working memory than allowed" + Pixels_Text(r);
+    case Custom_Picture_Fault::Too_Small:
+      return "is smaller than " + std::to_string(Custom_Side_Min) + " pixels a side" + Pixels_Text(r);
+  }
+  return "cannot be used";
+}
+
+// The refused pictures, one a line, at most Refusals_Listed of them.
+std::string Refusal_Lines(const std::vector<Custom_Refusal>& refused) {
+  std::string lines;
+  for (size_t i = 0; i < refused.size() && i < Refusals_Listed; ++i)
+    lines += "\n" + Shown_Name(refused[i].Name) + " " + Refusal_Text(refused[i]);
+  if (refused.size() > Refusals_Listed)
+    lines += "\n... and " + std::to_string(refused.size() - Refusals_Listed) + " more";
+  return lines;
+}
+
+// What the dialog says after a conversion; "" for nothing.
+std::string Conversion_Text(const Custom_Conversion& result, bool old_set_kept) {
+  const std::string kept = old_set_kept ? "\n\nThe custom skins you had are kept." : "";
+  if (result.Replaced) {
+    if (result.Refused.empty()) return "";
+    return std::to_string(result.Saved) + (result.Saved == 1 ? " picture became a skin" : " pictures became skins") +
+           "; these were left out:" + Refusal_Lines(result.Refused);
+  }
+  if (!result.Failure.empty()) return "The custom skins were not changed: " + result.Failure;
+  if (result.Found == 0) return No_JPEG_Files_Text;
+  return "None of the JPEG pictures in this folder can be used as a skin:" + Refusal_Lines(result.Refused) + kept;
+}
+
+bool Custom_Skins_Present(const std::string& custom_folder) {
+  std::error_code error;
+  for (fs::directory_iterator it(custom_folder, error), end; !error && it != end; it.increment(error))
+    if (Is_Bitmap_File(*it)) return true;
+  return false;
+}
+
+// ---- one picture ---------------------------------------------------------------
+
+Custom_Picture_Fault Fault_Of(Jpeg_Refusal refusal) {
+  switch (refusal) {
+    case Jpeg_Refusal::Not_Jpeg:
+      return Custom_Picture_Fault::Not_Jpeg;
+    case Jpeg_Refusal::Too_Large:
+      return Custom_Picture_Fault::Too_Large;
+    case Jpeg_Refusal::Work_Memory:
+      return Custom_Picture_Fault::Needs_Memory;
+    case Jpeg_Refusal::None:
+    case Jpeg_Refusal::Damaged:
+      break;
+  }
+  return Custom_Picture_Fault::Damaged;
+}
+
+// One picture as the bitmap it becomes, or why it cannot (*refusal, and the
+// reason in detail in *why).
+std::optional<Pixel_Picture> Custom_Skin_Of(const std::string& file, Custom_Refusal* refusal, std::string* why) {
+  File_Refusal file_refusal = File_Refusal::None;
+  const auto bytes = Read_File_Capped(file, Custom_File_Max_Bytes, why, &file_refusal);
+  if (!bytes) {
+    refusal->Fault = file_refusal == File_Refusal::Too_Large ? Custom_Picture_Fault::File_Too_Large
+                                                             : Custom_Picture_Fault::Unreadable;
+    return std::nullopt;
+  }
+  const std::span data(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+  // Decoded only as large as the bitmap needs: both sides at least 1024
+  // (or the full side, when it is shorter), so the resampling below works
+  // from a picture at least as large as the one it makes; a picture of at
+  // most 1024 a side is decoded at full size.
+  Jpeg_Refusal jpeg_refusal = Jpeg_Refusal::None;
+  std::optional<Pixel_Picture> picture =
+      Decode_Jpeg_Scaled(data, Custom_Side_Max, Custom_Side_Max, why, Custom_Decode_Limits, &jpeg_refusal);
+  if (!picture) {
+    refusal->Fault = Fault_Of(jpeg_refusal);
+    Jpeg_Picture_Size(data, refusal->Width, refusal->Height);
+    return std::nullopt;
+  }
+  // Too small before fitting: the fitting only ever narrows to 1024.
+  if (picture->Width < Custom_Side_Min || picture->Height < Custom_Side_Min) {
+    refusal->Fault = Custom_Picture_Fault::Too_Small;
+    refusal->Width = picture->Width;
+    refusal->Height = picture->Height;
+    *why = std::to_string(picture->Width) + " x " + std::to_string(picture->Height) + " pixels";
+    return std::nullopt;
+  }
+  if (picture->Width > Custom_Side_Max) *picture = Fit_Bitmap_WxH(Custom_Side_Max, picture->Height, *picture);
+  if (picture->Height > Custom_Side_Max) *picture = Fit_Bitmap_WxH(picture->Width, Custom_Side_Max, *picture);
+  return picture;
 }
 
 }  // namespace
@@ -309,53 +528,90 @@ void StartSkin_Select_IF_Hide_Instead_BitBtnClick(Dialog_Controls& d) {
   Run_Apply(d);
 }
 
-Custom_Conversion Convert_Custom_JPEG_Folder(const std::string& source, const std::string& custom_folder) {
+Custom_Conversion Convert_Custom_JPEG_Folder(const std::string& source, const std::string& custom_folder,
+                                             const Custom_Conversion_Hooks& hooks) {
   Custom_Conversion result;
-  Delete_Custom_Skins(custom_folder);
+  const fs::path folder = Custom_Folder_Path(custom_folder);
+  Clear_Custom_Leftovers(folder);
   std::error_code error;
   std::vector<std::string> names;
-  for (std::filesystem::directory_iterator it(source, error), end; !error && it != end; it.increment(error)) {
+  for (fs::directory_iterator it(source, error), end; !error && it != end; it.increment(error)) {
     const std::string name = it->path().filename().string();
-    // Only regular files (a folder or a pipe named *.jpg is not a picture).
-    if (Is_Custom_Picture_Name(name) && it->is_regular_file(error)) names.push_back(name);
+    // Only regular files (a folder or a pipe named *.jp* is not a picture).
+    std::error_code not_regular;
+    if (Is_Custom_Picture_Name(name) && it->is_regular_file(not_regular)) names.push_back(name);
+  }
+  if (error) {
+    result.Failure = "the folder " + source + " cannot be read (" + error.message() + ")";
+    return result;
   }
   std::sort(names.begin(), names.end());
+  result.Found = static_cast<int32_t>(names.size());
   if (names.empty()) return result;
-  Make_Folders(custom_folder);
+
+  // The new set is made apart; whatever goes wrong from here removes it.
+  const fs::path staging = Beside(folder, Staging_Mark, static_cast<long>(getpid()));
+  auto abandon = [&](const std::string& why) {
+    std::error_code ignored;
+    fs::remove_all(staging, ignored);
+    result.Failure = why;
+    std::fprintf(stderr, "glowsaver: custom skins not replaced: %s\n", why.c_str());
+    return result;
+  };
+  fs::remove_all(staging, error);
+  if (!Make_Folders(staging.string() + "/")) return abandon("the folder " + staging.string() + " cannot be made");
   for (const std::string& name : names) {
     if (result.Saved >= Custom_Skins_Max) break;
+    if (hooks.Cancelled && hooks.Cancelled()) {
+      result.Cancelled = true;
+      return abandon("the conversion was cancelled");
+    }
+    const std::string from = (fs::path(source) / name).string();
     std::string why;
-    const std::string from = (std::filesystem::path(source) / name).string();
-    std::optional<Pixel_Picture> picture;
-    // Decoded only as large as the bitmap needs: both sides at least 1024
-    // (or the full side, when it is shorter), so the resampling below works
-    // from a picture at least as large as the one it makes; a picture of at
-    // most 1024 a side is decoded at full size, exactly as before.
-    if (auto bytes = Read_File_Capped(from, Custom_File_Max_Bytes, &why))
-      picture = Decode_Jpeg_Scaled(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()),
-                                   Custom_Side_Max, Custom_Side_Max, &why, Custom_Decode_Limits);
-    if (picture && picture->Width > Custom_Side_Max)
-      *picture = Fit_Bitmap_WxH(Custom_Side_Max, picture->Height, *picture);
-    if (picture && picture->Height > Custom_Side_Max)
-      *picture = Fit_Bitmap_WxH(picture->Width, Custom_Side_Max, *picture);
-    const bool fits = picture && picture->Width >= Custom_Side_Min && picture->Height >= Custom_Side_Min;
-    if (!fits) {
-      if (picture) why = std::to_string(picture->Width) + " x " + std::to_string(picture->Height) + " pixels";
+    Custom_Refusal refusal{name, Custom_Picture_Fault::Unreadable};
+    const std::optional<Pixel_Picture> picture = Custom_Skin_Of(from, &refusal, &why);
+    if (!picture) {
       std::fprintf(stderr, "glowsaver: custom picture %s skipped: %s\n", from.c_str(), why.c_str());
+      result.Refused.push_back(std::move(refusal));
       ++result.Skipped;
       continue;
     }
     const int32_t n = result.Saved + 1;
-    const std::string file = custom_folder + "texx_" + (n <= 9 ? "0" : "") + std::to_string(n) + ".bmp";
+    const std::string file = "texx_" + std::string(n <= 9 ? "0" : "") + std::to_string(n) + ".bmp";
     const std::vector<uint8_t> bmp = Bmp_Encode(*picture);
-    if (!Write_File_Atomically(file, std::string_view(reinterpret_cast<const char*>(bmp.data()), bmp.size()), &why)) {
-      std::fprintf(stderr, "glowsaver: custom skin %s not saved: %s\n", file.c_str(), why.c_str());
-      ++result.Skipped;
-      continue;
-    }
+    if (!Write_File_Atomically((staging / file).string(),
+                               std::string_view(reinterpret_cast<const char*>(bmp.data()), bmp.size()), &why))
+      return abandon(file + " cannot be written (" + why + ")");
     ++result.Saved;
   }
-  if (result.Saved == 0) Delete_Custom_Skins(custom_folder);
+  if (result.Saved == 0) {
+    fs::remove_all(staging, error);
+    return result;
+  }
+
+  // Every bitmap is made: the new set takes the old one's place.
+  const fs::path old = Beside(folder, Retired_Mark, static_cast<long>(getpid()));
+  const bool had_old = fs::exists(fs::symlink_status(folder, error));
+  if (had_old && !fs::is_directory(folder, error)) return abandon(folder.string() + " is not a folder");
+  if (had_old) {
+    fs::rename(folder, old, error);
+    if (error) return abandon(folder.string() + " cannot be moved aside (" + error.message() + ")");
+  }
+  fs::rename(staging, folder, error);
+  if (error) {
+    const std::string why = error.message();
+    if (had_old) fs::rename(old, folder, error);
+    return abandon("the new skins cannot take the place of " + folder.string() + " (" + why + ")");
+  }
+  if (hooks.Keep && !hooks.Keep(result.Saved)) {
+    // The settings still name the old set: it comes back.
+    fs::rename(folder, staging, error);
+    if (had_old && !error) fs::rename(old, folder, error);
+    if (error) std::fprintf(stderr, "glowsaver: the custom skins could not be put back: %s\n", error.message().c_str());
+    return abandon("the settings could not be saved");
+  }
+  result.Replaced = true;
+  if (had_old) Retire_Old_Skins(old, folder);
   return result;
 }
 
@@ -381,13 +637,21 @@ void Delete_Custom_Skins(const std::string& custom_folder) {
 }
 
 void Convert_Custom_JPEGs(Dialog_Controls& d) {
-  const Custom_Conversion result = Convert_Custom_JPEG_Folder(d.Custom_JPEG_Source, All.Custom_Folder);
-  if (result.Saved == 0) {
-    No_Custom_Pictures(d);
-    return;
+  Custom_Conversion_Hooks hooks;
+  hooks.Cancelled = [] { return Signals_Termination_Pending(); };
+  // The new set is saved with the slider that counts it.
+  hooks.Keep = [&d](int32_t saved) {
+    d.Set_Max(d.TrackBar_Skins_Quanto, saved);
+    d.Set_Position(d.TrackBar_Skins_Quanto, saved);
+    Skins_Quanto_Max_Changed(d);
+    return Run_Apply(d);
+  };
+  const Custom_Conversion result = Convert_Custom_JPEG_Folder(d.Custom_JPEG_Source, All.Custom_Folder, hooks);
+  if (!result.Replaced) {
+    // Custom mode off; the old set and the saved settings are as they were.
+    d.Set_Checked(d.CheckBox_Use_Custom_JPEG, false);
+    if (result.Cancelled) return;
   }
-  d.Set_Max(d.TrackBar_Skins_Quanto, result.Saved);
-  d.Set_Position(d.TrackBar_Skins_Quanto, result.Saved);
-  Skins_Quanto_Max_Changed(d);
-  Run_Apply(d);
+  const std::string text = Conversion_Text(result, !result.Replaced && Custom_Skins_Present(All.Custom_Folder));
+  if (!text.empty() && d.Show_Message) d.Show_Message(text);
 }

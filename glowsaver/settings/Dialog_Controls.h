@@ -282,9 +282,10 @@ struct Dialog_Controls {
   Button_Control Cancel_BitBtn{true, true, "Cancel"};
   Button_Control Help_BitBtn{true, true, "Help"};
   // Messages the handlers show, and the dialog's Apply, which the custom
-  // skin choices run (installed by the dialog; tests record them).
+  // skin choices run (installed by the dialog; tests record them). Run_Apply
+  // returns whether the settings were saved.
   std::function<void(const std::string& text)> Show_Message;
-  std::function<void()> Run_Apply;
+  std::function<bool()> Run_Apply;
 
   // ---- changing controls -----------------------------------------------------------
   // Checks or unchecks; on a change runs On_Click (after unchecking the other

@@ -343,12 +343,17 @@ protected:
     void Choose_Pictures() {
         ASSERT_TRUE(Wait_Preview_Moving()) << Output(*Dialog);
         Click(Skin_Tab);
+        Choose_Folder(Pictures());
+    }
+    // From the Skin page with "Use Custom JPEG" unchecked: the box checked,
+    // the notice accepted, `folder` typed into the folder chooser, Select.
+    void Choose_Folder(const fs::path& folder) {
         // The notice, then the folder chooser, take the pages' place.
         ASSERT_TRUE(Click_And_Wait_Change(Use_Custom_JPEG, Panel_Probe)) << Output(*Dialog);
         ASSERT_TRUE(Click_And_Wait_Change(Notice_Accept, Panel_Probe)) << Output(*Dialog);
         Click(Folder_Path);
         Send_Key(Server, "ctrl+a");
-        Type_Text(Pictures().string());
+        Type_Text(folder.string());
         Click(Folder_Select);
     }
     // Clicks `at` and waits until the screen at `probe` shows something else.
@@ -454,20 +459,69 @@ TEST_F(Settings_Dialog_Custom, Huge_Pictures_Keep_The_Dialog_Under_250_MB) {
     for (const char* name : {"texx_01.bmp", "texx_02.bmp", "texx_03.bmp"})
         EXPECT_TRUE(fs::exists(fs::path(Install_Folder()) / "Custom" / name)) << name;
     EXPECT_FALSE(fs::exists(fs::path(Install_Folder()) / "Custom" / "texx_04.bmp"));
-    Close_With_Escape();
+    // The picture left out is named with its reason; with the box open,
+    // SIGTERM ends the run.
+    EXPECT_TRUE(Dialog->Wait_Stderr_Contains(
+        "3 pictures became skins; these were left out:\n"
+        "\"a_progressive.jpg\" needs more working memory than allowed (9400 x 9400 pixels)",
+        Show_Ms))
+        << Output(*Dialog);
+    Dialog->Signal(SIGTERM);
+    ASSERT_TRUE(Dialog->Wait_Exit(Sigterm_Ms)) << Output(*Dialog);
+    EXPECT_EQ(Dialog->Exit_Code(), 0) << Output(*Dialog);
 }
 
-TEST_F(Settings_Dialog_Custom, A_Folder_Whose_Only_Picture_Is_Too_Small_Gives_The_Message) {
+TEST_F(Settings_Dialog_Custom, A_Folder_Whose_Only_Picture_Is_Too_Small_Says_Why) {
     fs::create_directories(Pictures());
     { std::ofstream(Pictures() / "small.jpg", std::ios::binary) << Plain_Jpeg(50, 50); }
     Open();
     Choose_Pictures();
-    EXPECT_TRUE(Dialog->Wait_Stderr_Contains("There is no \"JPG\" files in this directory!", Show_Ms)) << Output(*Dialog);
+    EXPECT_TRUE(Dialog->Wait_Stderr_Contains(
+        "None of the JPEG pictures in this folder can be used as a skin:\n"
+        "\"small.jpg\" is smaller than 64 pixels a side (50 x 50 pixels)",
+        Show_Ms))
+        << Output(*Dialog);
     EXPECT_FALSE(fs::exists(fs::path(Install_Folder()) / "Custom"));
     // The message box is open: SIGTERM still ends the run.
     Dialog->Signal(SIGTERM);
     ASSERT_TRUE(Dialog->Wait_Exit(Sigterm_Ms)) << Output(*Dialog);
     EXPECT_FALSE(fs::exists(Config())) << "nothing was applied";
+}
+
+// A second folder whose only picture is refused (a progressive 6000 x 6000
+// one, for the working memory it needs) says so, and leaves the first
+// folder's skin and the settings file as they were, byte for byte, through
+// the end of the run without Apply.
+TEST_F(Settings_Dialog_Custom, A_Second_Folder_Without_A_Usable_Picture_Leaves_The_First_Set_And_The_Settings) {
+    fs::create_directories(Pictures());
+    { std::ofstream(Pictures() / "wide.jpg", std::ios::binary) << Plain_Jpeg(2048, 512); }
+    const fs::path second = fs::path(Home.Path()) / "second";
+    fs::create_directories(second);
+    { std::ofstream(second / "big.jpg", std::ios::binary) << Test_Jpeg(6000, 6000, false, TJFLAG_PROGRESSIVE); }
+    Open();
+    Choose_Pictures();
+    ASSERT_TRUE(Wait_Config_Contains("TrackBar_Skins_Quanto / MAX=1\r\n")) << Read_File(Config()) << Output(*Dialog);
+    const fs::path custom = fs::path(Install_Folder()) / "Custom";
+    const std::string first = Read_File(custom / "texx_01.bmp"), settings = Read_File(Config());
+    ASSERT_FALSE(first.empty());
+
+    Click(Use_Custom_JPEG);  // custom mode off: the next click starts the flow again
+    Choose_Folder(second);
+    EXPECT_TRUE(Dialog->Wait_Stderr_Contains(
+        "\"big.jpg\" needs more working memory than allowed (6000 x 6000 pixels)\n\n"
+        "The custom skins you had are kept.",
+        Show_Ms))
+        << Output(*Dialog);
+    // The box is open: the run ends without Apply.
+    Dialog->Signal(SIGTERM);
+    ASSERT_TRUE(Dialog->Wait_Exit(Sigterm_Ms)) << Output(*Dialog);
+    EXPECT_TRUE(Read_File(custom / "texx_01.bmp") == first) << "the first folder's skin, byte for byte";
+    EXPECT_TRUE(Read_File(Config()) == settings) << Read_File(Config());
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Install_Folder()))
+        if (entry.path().filename().string().rfind("Custom", 0) == 0) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"Custom"}) << "no folder of the conversion left";
+    EXPECT_EQ(std::distance(fs::directory_iterator(custom), fs::directory_iterator{}), 1);
 }
 
 TEST_F(Settings_Dialog, First_Launch_Adds_Glowsaver_To_XScreenSavers_List_Once) {

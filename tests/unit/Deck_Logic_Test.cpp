@@ -179,20 +179,25 @@ TEST(Deck_Pictures, Screenshots_Too_Costly_Or_Damaged_Are_Refused_With_A_Reason)
     const char* Name;
     std::string Bytes;
     Jpeg_Scaled_Limits Limits;
-    const char* Why;  // empty: decoded
+    const char* Why;    // empty: decoded
+    Jpeg_Refusal Kind;  // what a caller that words its own message is told
   } cases[] = {
-      {"even an eighth is past the pixel cap", huge, few_pixels, "too large to show"},
-      {"a progressive file needing more working memory than allowed", progressive, little_memory, "working memory"},
-      {"the same file within the default limits", progressive, {}, ""},
-      {"a file cut off half-way", huge.substr(0, huge.size() / 2), {}, "damaged picture data"},
-      {"no JPEG at all", "not a picture", {}, "not a readable JPEG header"},
+      {"even an eighth is past the pixel cap", huge, few_pixels, "too large to show", Jpeg_Refusal::Too_Large},
+      {"a progressive file needing more working memory than allowed", progressive, little_memory, "working memory",
+       Jpeg_Refusal::Work_Memory},
+      {"the same file within the default limits", progressive, {}, "", Jpeg_Refusal::None},
+      {"a file cut off half-way", huge.substr(0, huge.size() / 2), {}, "damaged picture data", Jpeg_Refusal::Damaged},
+      {"no JPEG at all", "not a picture", {}, "not a readable JPEG header", Jpeg_Refusal::Not_Jpeg},
+      {"no data", "", {}, "no data", Jpeg_Refusal::Not_Jpeg},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     std::string error;
-    const auto picture = Decode_Jpeg_Scaled(Bytes_Of(c.Bytes), 285, 240, &error, c.Limits);
+    Jpeg_Refusal kind = Jpeg_Refusal::Damaged;
+    const auto picture = Decode_Jpeg_Scaled(Bytes_Of(c.Bytes), 285, 240, &error, c.Limits, &kind);
     EXPECT_EQ(picture.has_value(), std::string(c.Why).empty()) << error;
     EXPECT_NE(error.find(c.Why), std::string::npos) << error;
+    EXPECT_EQ(kind, c.Kind);
   }
   // Through the manager's own reader: the file's reason names the file.
   Scratch_Folder folder;

@@ -23,20 +23,25 @@
 #include "Show_Fixture.h"
 #include "Unit_Test_Support.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace {
 
-// A JPEG file of w x h pixels of a plain grey.
-std::string Jpeg_Of(int w, int h) {
+// A JPEG file of w x h pixels of a plain grey (flags: TJFLAG_PROGRESSIVE).
+std::string Jpeg_Of(int w, int h, int flags = 0) {
   std::vector<uint8_t> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3, 128);
   tjhandle coder = tjInitCompress();
   unsigned char* out = nullptr;
   unsigned long size = 0;
-  tjCompress2(coder, rgb.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_420, 80, 0);
+  tjCompress2(coder, rgb.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_420, 80, flags);
   std::string bytes(reinterpret_cast<char*>(out), size);
   tjFree(out);
   tjDestroy(coder);
@@ -88,7 +93,7 @@ class Dialog : public ::testing::Test {
     D.Show_Message = [this](const std::string& text) { Messages.push_back(text); };
     D.Run_Apply = [this] {
       ++Applies;
-      Apply_Settings(D, false, "", 0);
+      return Apply_Settings(D, false, "", 0);
     };
     D.Dialog_Visible = true;
   }
@@ -104,6 +109,33 @@ class Dialog : public ::testing::Test {
     Write_All(Source() + name, Jpeg_Of(w, h));
   }
   std::string Config() const { return Read_All(Config_File_Path()); }
+  // The custom JPEG flow from its start (custom mode left first, when on),
+  // with a folder of its own holding `files` (name, bytes).
+  void Choose_Folder(const std::vector<std::pair<std::string, std::string>>& files) {
+    std::filesystem::remove_all(Source());
+    std::filesystem::create_directories(Source());
+    for (const auto& [name, bytes] : files) Write_All(Source() + name, bytes);
+    D.Set_Checked(D.CheckBox_Use_Custom_JPEG, false);
+    D.Set_Checked(D.CheckBox_Use_Custom_JPEG, true);
+    Notice_Accept_Click(D);
+    BitBtn_SelectClick(D, Source());
+  }
+  // The names in a folder, sorted.
+  static std::vector<std::string> Names_In(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+      names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // What a conversion made beside the custom folder and left there.
+  std::vector<std::string> Conversion_Leftovers() const {
+    std::vector<std::string> left;
+    for (const std::string& name : Names_In(Folder.Path))
+      if (name.rfind("Custom.", 0) == 0) left.push_back(name);
+    return left;
+  }
 };
 
 TEST_F(Dialog, Apply_Writes_Once_And_Is_Disabled_Until_A_Control_Is_Entered) {
@@ -385,30 +417,159 @@ TEST_F(Dialog, Pictures_Decoded_Whole_Become_Skins_Pixel_For_Pixel) {
   }
 }
 
-TEST_F(Dialog, Folders_Without_A_Usable_Picture_Give_The_Message) {
-  struct Case {
+TEST_F(Dialog, Folders_Without_A_Usable_Picture_Say_Why_Per_Picture) {
+  const std::string none = "None of the JPEG pictures in this folder can be used as a skin:\n";
+  const std::string cut = Detailed_Jpeg_Of(200, 200, TJSAMP_420, 0);
+  std::vector<std::pair<std::string, std::string>> thirty;
+  std::string thirty_lines;
+  for (int i = 10; i < 40; ++i) {
+    thirty.emplace_back("p" + std::to_string(i) + ".jpg", Jpeg_Of(50, 50));
+    if (i < 20)
+      thirty_lines += "\"p" + std::to_string(i) + ".jpg\" is smaller than 64 pixels a side (50 x 50 pixels)\n";
+  }
+  const struct Case {
     const char* Name;
     std::vector<std::pair<std::string, std::string>> Files;  // name, bytes
-  };
-  const Case cases[] = {
-      {"only a 50 x 50 picture", {{"small.jpg", Jpeg_Of(50, 50)}}},
-      {"no *.jp* file at all", {{"picture.png", "not a jpeg"}}},
-      {"a text file named .jpg", {{"fake.jpeg", "hello"}}},
+    std::string Message;
+  } cases[] = {
+      {"no *.jp* file at all: the no-files message", {{"picture.png", "not a jpeg"}}, No_JPEG_Files_Text},
+      {"only a 50 x 50 picture",
+       {{"small.jpg", Jpeg_Of(50, 50)}},
+       none + "\"small.jpg\" is smaller than 64 pixels a side (50 x 50 pixels)"},
+      {"a text file named .jpeg",
+       {{"fake.jpeg", "hello"}},
+       none + "\"fake.jpeg\" is not a JPEG picture that can be read"},
+      {"a picture cut off half-way",
+       {{"cut.jpg", cut.substr(0, cut.size() / 2)}},
+       none + "\"cut.jpg\" is a damaged JPEG picture"},
+      {"only a progressive 6000 x 6000 picture, refused for its working memory",
+       {{"big.jpg", Jpeg_Of(6000, 6000, TJFLAG_PROGRESSIVE)}},
+       none + "\"big.jpg\" needs more working memory than allowed (6000 x 6000 pixels)"},
+      {"a name with a line break and markup in it is shown as plain text on one line",
+       {{"a\nb<b>.jpg", "x"}},
+       none + "\"a?b<b>.jpg\" is not a JPEG picture that can be read"},
+      {"thirty refused pictures: ten named, the rest counted", thirty, none + thirty_lines + "... and 20 more"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     Messages.clear();
-    std::filesystem::remove_all(Source());
-    std::filesystem::create_directories(Source());
-    for (const auto& [name, bytes] : c.Files) Write_All(Source() + name, bytes);
-    D.Set_Checked(D.CheckBox_Use_Custom_JPEG, true);
-    Notice_Accept_Click(D);
-    BitBtn_SelectClick(D, Source());
-    EXPECT_EQ(Messages, std::vector<std::string>{No_JPEG_Files_Text});
+    Choose_Folder(c.Files);
+    EXPECT_EQ(Messages, std::vector<std::string>{c.Message});
     EXPECT_FALSE(D.CheckBox_Use_Custom_JPEG.Checked);
     EXPECT_FALSE(std::filesystem::exists(All.Custom_Folder));
+    EXPECT_EQ(Conversion_Leftovers(), std::vector<std::string>{});
   }
   EXPECT_EQ(Applies, 0);
+  // A folder that is gone (or cannot be read) says so, not "no files".
+  Messages.clear();
+  D.Set_Checked(D.CheckBox_Use_Custom_JPEG, false);
+  D.Set_Checked(D.CheckBox_Use_Custom_JPEG, true);
+  Notice_Accept_Click(D);
+  BitBtn_SelectClick(D, Folder.Path + "/gone");
+  EXPECT_EQ(Messages, std::vector<std::string>{"The custom skins were not changed: the folder " + Folder.Path +
+                                               "/gone/ cannot be read (No such file or directory)"});
+}
+
+TEST_F(Dialog, A_Second_Folder_That_Makes_No_Set_Leaves_The_First_Set_And_The_Settings_As_They_Were) {
+  const std::string usable = Jpeg_Of(100, 80);
+  const struct Case {
+    const char* Name;
+    std::vector<std::pair<std::string, std::string>> Files;
+    // How the second folder is converted; empty: the dialog's flow.
+    std::function<void(const std::vector<std::pair<std::string, std::string>>&)> Convert;
+    std::string Message;  // what the dialog says; "" for nothing
+  } cases[] = {
+      {"only a progressive 6000 x 6000 picture",
+       {{"big.jpg", Jpeg_Of(6000, 6000, TJFLAG_PROGRESSIVE)}},
+       {},
+       "None of the JPEG pictures in this folder can be used as a skin:\n"
+       "\"big.jpg\" needs more working memory than allowed (6000 x 6000 pixels)\n\n"
+       "The custom skins you had are kept."},
+      {"the disk fills up at the second bitmap (a file size limit in a child process)",
+       {{"a.jpg", Jpeg_Of(64, 64)}, {"b.jpg", Jpeg_Of(1024, 512)}},
+       [this](const auto& files) {
+         ASSERT_EQ(Run_In_Child([&] {
+                     std::signal(SIGXFSZ, SIG_IGN);
+                     const rlimit limit{200000, 200000};  // bytes: a 64 x 64 bitmap fits, a 1024 x 512 one not
+                     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 1;
+                     Choose_Folder(files);
+                     const bool said =
+                         Messages.size() == 1 && Messages[0].find("texx_02.bmp cannot be written") != std::string::npos;
+                     return said ? 0 : 2;
+                   }),
+                   0);
+       },
+       ""},
+      {"the settings cannot be saved: the new set is taken back",
+       {{"a.jpg", usable}, {"b.jpg", usable}},
+       [this](const auto& files) {
+         D.Run_Apply = [] { return false; };
+         Choose_Folder(files);
+       },
+       "The custom skins were not changed: the settings could not be saved"},
+      {"cancelled after the first picture",
+       {{"a.jpg", usable}, {"b.jpg", usable}},
+       [this](const auto&) {
+         int asked = 0;
+         Custom_Conversion_Hooks hooks;
+         hooks.Cancelled = [&asked] { return ++asked > 1; };
+         EXPECT_TRUE(Convert_Custom_JPEG_Folder(Source(), All.Custom_Folder, hooks).Cancelled);
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove_all(All.Custom_Folder);
+    std::filesystem::remove(Config_File_Path());
+    TearDown();
+    SetUp();
+    Choose_Folder({{"first.jpg", Jpeg_Of(300, 200)}});
+    ASSERT_EQ(Names_In(All.Custom_Folder), std::vector<std::string>{"texx_01.bmp"});
+    const std::string first = Read_All(All.Custom_Folder + "texx_01.bmp");
+    const std::string settings = Config();
+    ASSERT_NE(settings.find("CheckBox_Use_Custom_JPEG / Cheked or Not=1\r\n"), std::string::npos);
+    Messages.clear();
+
+    if (c.Convert) {
+      std::filesystem::remove_all(Source());
+      std::filesystem::create_directories(Source());
+      for (const auto& [name, bytes] : c.Files) Write_All(Source() + name, bytes);
+      c.Convert(c.Files);
+    } else {
+      Choose_Folder(c.Files);
+    }
+    EXPECT_EQ(Names_In(All.Custom_Folder), std::vector<std::string>{"texx_01.bmp"});
+    EXPECT_TRUE(Read_All(All.Custom_Folder + "texx_01.bmp") == first) << "the first set's bitmap, byte for byte";
+    EXPECT_TRUE(Config() == settings) << "the settings file, byte for byte";
+    EXPECT_EQ(Conversion_Leftovers(), std::vector<std::string>{});
+    EXPECT_EQ(Messages, c.Message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Message});
+  }
+}
+
+TEST_F(Dialog, A_Second_Folder_Replaces_The_Set_Whole_And_Names_What_It_Left_Out) {
+  Choose_Folder({{"a.jpg", Jpeg_Of(100, 80)}, {"b.jpg", Jpeg_Of(100, 80)}, {"c.jpg", Jpeg_Of(100, 80)}});
+  ASSERT_EQ(D.TrackBar_Skins_Quanto.Max, 3);
+  EXPECT_EQ(Messages, std::vector<std::string>{}) << "every picture became a skin: nothing to say";
+  Write_All(All.Custom_Folder + "notes.txt", "mine");
+  // What a killed conversion left beside the folder goes with the next one.
+  std::filesystem::create_directories(Folder.Path + "/Custom.new-999999999");
+  Write_All(Folder.Path + "/Custom.new-999999999/texx_01.bmp", "half made");
+
+  Choose_Folder({{"wide.jpg", Jpeg_Of(2048, 512)}, {"small.jpg", Jpeg_Of(50, 50)}, {"fake.jpg", "hello"}});
+  EXPECT_EQ(Names_In(All.Custom_Folder), (std::vector<std::string>{"notes.txt", "texx_01.bmp"}))
+      << "the old bitmaps gone, the user's file kept";
+  std::string why;
+  const auto bmp = Bmp_Decode(Read_All(All.Custom_Folder + "texx_01.bmp"), &why);
+  ASSERT_TRUE(bmp) << why;
+  EXPECT_EQ(bmp->Width, 1024);
+  EXPECT_EQ(bmp->Height, 512);
+  EXPECT_EQ(Conversion_Leftovers(), std::vector<std::string>{});
+  EXPECT_TRUE(D.CheckBox_Use_Custom_JPEG.Checked);
+  EXPECT_NE(Config().find("CheckBox_Use_Custom_JPEG / Cheked or Not=1\r\n"), std::string::npos);
+  EXPECT_NE(Config().find("TrackBar_Skins_Quanto / MAX=1\r\n"), std::string::npos);
+  EXPECT_EQ(Messages, std::vector<std::string>{"1 picture became a skin; these were left out:\n"
+                                               "\"fake.jpg\" is not a JPEG picture that can be read\n"
+                                               "\"small.jpg\" is smaller than 64 pixels a side (50 x 50 pixels)"});
 }
 
 TEST_F(Dialog, A_Hundred_And_Fifty_Pictures_Give_Exactly_Ninety_Nine_Skins) {
