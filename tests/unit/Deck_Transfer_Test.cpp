@@ -189,9 +189,21 @@ TEST_F(Update_Order, Failures_Stop_The_Loop_Or_Skip_An_Entry) {
 }
 
 TEST_F(Update_Order, A_Missing_Or_Empty_Catalogue_And_Hostile_Stems) {
-  // No catalogue on disk after a failed fetch: the one default entry.
+  // A catalogue that came without an entry's stem: that entry is fetched
+  // under the placeholder stem.
+  Write_Catalogue("[max_of_files]\nmax_num=2\n[headers]\nhead_02=blaze\n");
+  On_Disk = {"txt/blaze.txt", "screens/blaze-1.jpg", "screens/blaze-2.jpg", "screens/blaze-3.jpg"};
   std::vector<std::string> expected = {Server + "global.xml", Server + "txt/dunmere-orb.txt"};
-  EXPECT_EQ(Run({Server + "global.xml", Server + "txt/dunmere-orb.txt"}), expected);
+  EXPECT_EQ(Run({Server + "txt/dunmere-orb.txt"}), expected);
+  // A failed catalogue: the placeholder names nothing the server offers.
+  // The copy on disk's entries with stems are still visited; with no copy
+  // on disk nothing more is asked for.
+  On_Disk = {"txt/blaze.txt"};
+  expected = {Server + "global.xml", Server + "screens/blaze-1.jpg", Server + "screens/blaze-2.jpg",
+              Server + "screens/blaze-3.jpg"};
+  EXPECT_EQ(Run({Server + "global.xml"}), expected);
+  ASSERT_EQ(unlink((Folders.Data_Path + "global.xml").c_str()), 0);
+  EXPECT_EQ(Run({Server + "global.xml"}), std::vector<std::string>{Server + "global.xml"});
   Write_Catalogue("[max_of_files]\nmax_num=0\n");
   EXPECT_EQ(Run(), std::vector<std::string>{Server + "global.xml"});
   // Stems that would leave the data folders or the server's paths are left
