@@ -10,7 +10,8 @@ Update_Plan::Update_Plan(const Deck_Folders& folders, std::function<bool(const s
     : Folders_(folders), Exists_(std::move(exists)) {}
 
 void Update_Plan::Read_Entries() {
-  const Deck_Catalogue catalogue = Read_Catalogue(Folders_.Data_Path + "global.xml", &Refused_, Update_Missing_Head);
+  const Deck_Catalogue catalogue =
+      Read_Catalogue(Folders_.Data_Path + "global.xml", &Refused_, Catalogue_Failed_ ? nullptr : Update_Missing_Head);
   for (const Catalogue_Entry& entry : catalogue.Entries) Heads_.push_back(entry.Head);
 }
 
@@ -56,7 +57,8 @@ void Update_Plan::Result(bool ok) {
   if (ok || !Last_) return;
   switch (Last_->Kind) {
     case Update_Kind::Catalogue:
-      break;  // the update goes on with the copy on disk
+      Catalogue_Failed_ = true;  // the update goes on with the copy on disk
+      break;
     case Update_Kind::Description:
       Step_ = Step::Done;  // no further entries are visited
       break;

@@ -4,6 +4,12 @@
 // when it is missing. A failed description ends the visit of the entries; a
 // failed screenshot skips that entry's other screenshots.
 //
+// An entry without a stem in the catalogue is fetched under the placeholder
+// stem Update_Missing_Head, and a catalogue that is not on disk reads as
+// one such entry; but only after the catalogue came: when its request
+// failed, the placeholder names nothing the server was seen to offer, so
+// only the entries with stems of the copy on disk are visited.
+//
 // The plan only decides what comes next from what the last request did and
 // what is on disk; the update window (Transfer_Form) makes the requests and
 // saves the files. Entries whose stem the filter refuses are left out (a
@@ -53,5 +59,6 @@ class Update_Plan {
   size_t Entry_ = 0;                // the entry being visited
   int File_ = 0;                    // 0: its description, 1 .. 3: its screenshots
   std::optional<Update_Request> Last_;
+  bool Catalogue_Failed_ = false;  // the catalogue's request failed: no placeholder entries
   std::vector<std::string> Refused_;
 };

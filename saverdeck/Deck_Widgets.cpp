@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QTextLayout>
 #include <QTime>
 
 #include <cmath>
@@ -49,6 +50,11 @@ void Gradient_Group_Box::paintEvent(QPaintEvent*) {
   p.setFont(font);
   p.setPen(QColor(200, 228, 255));
   p.drawText(QRect(4, 1, width() - 8, Caption_Height), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip, Caption_);
+}
+
+void Gradient_Group_Box::Set_Caption(const QString& caption) {
+  Caption_ = caption;
+  update();
 }
 
 void Raised_Panel::paintEvent(QPaintEvent*) {
@@ -135,4 +141,49 @@ void Live_Clock::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(255, 160, 80));
   p.drawEllipse(centre, 4.5, 4.5);
+}
+
+namespace {
+
+// Lays `text` out in lines of `width` pixels (one unbounded line when not
+// wrapped), one under the other; returns the height they take.
+qreal Lay_Out_Text(QTextLayout& layout, bool wrapped, int width) {
+  QTextOption option;
+  option.setWrapMode(wrapped ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  layout.setTextOption(option);
+  qreal height = 0;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    if (wrapped) line.setLineWidth(width);
+    line.setPosition(QPointF(0, height));
+    height += line.height();
+  }
+  layout.endLayout();
+  return height;
+}
+
+}  // namespace
+
+void Wrapped_Text::Set_Text(const QString& text) {
+  Text_ = text;
+  update();
+}
+
+void Wrapped_Text::Set_Wrapped(bool wrapped) {
+  Wrapped_ = wrapped;
+  update();
+}
+
+int Wrapped_Text::Text_Height(int width) const {
+  QTextLayout layout(Text_.isEmpty() ? QString(" ") : Text_, font());
+  return static_cast<int>(std::ceil(Lay_Out_Text(layout, Wrapped_, width)));
+}
+
+void Wrapped_Text::paintEvent(QPaintEvent*) {
+  if (Text_.isEmpty()) return;
+  QPainter p(this);
+  p.setPen(palette().color(QPalette::WindowText));
+  QTextLayout layout(Text_, font());
+  Lay_Out_Text(layout, Wrapped_, width());
+  layout.draw(&p, QPointF(0, 0));
 }

@@ -1,6 +1,7 @@
 // Deck_Widgets: the manager's own kinds of controls: the gradient group box
-// that frames each group of controls on the pages, the raised panel, and the
-// live clock of the Sys info page.
+// that frames each group of controls on the pages, the raised panel, the
+// live clock of the Sys info page, and the status text of the transfer
+// windows.
 //
 // Made by the main window's control builder (Deck_Controls); GUI thread.
 #pragma once
@@ -16,6 +17,8 @@ class Gradient_Group_Box : public QWidget {
  public:
   Gradient_Group_Box(QWidget* parent, const QString& caption, QColor end);
   void Set_End_Colour(QColor end);
+  void Set_Caption(const QString& caption);
+  const QString& Caption() const { return Caption_; }
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -46,4 +49,27 @@ class Live_Clock : public QWidget {
 
  private:
   QTimer Tick_;
+};
+
+// A line of text in the widget's font and palette text colour, left and
+// top aligned. Cut at the right edge, or, when wrapped, broken at word
+// boundaries and inside a word too long for a line (a long address), so
+// that all of it shows in the height Text_Height gives for the width.
+class Wrapped_Text : public QWidget {
+ public:
+  explicit Wrapped_Text(QWidget* parent) : QWidget(parent) {}
+  void Set_Text(const QString& text);
+  const QString& Text() const { return Text_; }
+  void Set_Wrapped(bool wrapped);
+  bool Wrapped() const { return Wrapped_; }
+  // The height, pixels, that shows the whole text at `width` (one line's
+  // height when not wrapped).
+  int Text_Height(int width) const;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QString Text_;
+  bool Wrapped_ = false;
 };

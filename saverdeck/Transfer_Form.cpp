@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,14 @@
 namespace {
 
 constexpr int Form_Width = 449, Form_Height = 165;
+// The status bar's height with one line of text, and the margins around
+// its text, pixels.
+constexpr int Status_Height = 20, Status_Margin = 4;
+// The status line's place; an outcome takes at least Outcome_Height of
+// it (the rows of the speed and the bar) and keeps Box_Margin above the
+// group box's bottom edge.
+constexpr int Init_Left = 10, Init_Top = 41, Init_Width = 430, Init_Height = 16;
+constexpr int Outcome_Height = 62, Box_Margin = 6;
 // The procedure starts this long after the window shows, milliseconds.
 constexpr int Launch_Delay_Ms = 100;
 // HALT hides the window and stops the transfer this long after, milliseconds.
@@ -61,12 +70,18 @@ bool Machine_Online() {
   return false;
 }
 
+const QColor Form_Text_Colour(0x10, 0x24, 0x3a);
+
+QFont Form_Font() {
+  QFont font("DejaVu Sans");
+  font.setPixelSize(11);
+  return font;
+}
+
 QLabel* Form_Label(QWidget* parent, int x, int y, int w) {
   auto* label = new QLabel(parent);
   label->setGeometry(x, y, w, 16);
-  QFont font("DejaVu Sans");
-  font.setPixelSize(11);
-  label->setFont(font);
+  label->setFont(Form_Font());
   label->setStyleSheet("color: #10243a;");
   return label;
 }
@@ -76,7 +91,7 @@ double Seconds_Now() { return static_cast<double>(Clock_Now_Us()) / 1e6; }
 }  // namespace
 
 TTransfer_Form::TTransfer_Form(QWidget* owner, const std::string& server, const std::string& headline,
-                               const std::string& header, bool percent)
+                               const std::string& ended_headline, const std::string& header, bool percent)
     : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       Meter_(percent, Decimal_Separator()),
       Limits_([] {
@@ -85,13 +100,14 @@ TTransfer_Form::TTransfer_Form(QWidget* owner, const std::string& server, const 
         for (const std::string& line : refused) std::fprintf(stderr, "saverdeck: %s\n", line.c_str());
         return limits;
       }()),
-      IdHTTP1(server, Limits_) {
+      IdHTTP1(server, Limits_),
+      Ended_Headline_(ended_headline) {
   setWindowTitle(QString());
   setModal(true);
   setFixedSize(Form_Width, Form_Height);
   setStyleSheet("QDialog { background: white; }");
-  auto* glGroupBox_Main = new Gradient_Group_Box(this, QString::fromStdString(headline), QColor(200, 222, 244));
-  glGroupBox_Main->setGeometry(0, 0, Form_Width, Form_Height - 20);
+  glGroupBox_Main = new Gradient_Group_Box(this, QString::fromStdString(headline), QColor(200, 222, 244));
+  glGroupBox_Main->setGeometry(0, 0, Form_Width, Form_Height - Status_Height);
   glStaticText_Header_ScreenSaver = new QLabel(QString::fromStdString(header), glGroupBox_Main);
   glStaticText_Header_ScreenSaver->setGeometry(0, 19, Form_Width, 20);
   glStaticText_Header_ScreenSaver->setAlignment(Qt::AlignCenter);
@@ -101,7 +117,12 @@ TTransfer_Form::TTransfer_Form(QWidget* owner, const std::string& server, const 
   header_font.setItalic(true);
   glStaticText_Header_ScreenSaver->setFont(header_font);
   glStaticText_Header_ScreenSaver->setStyleSheet("color: maroon;");
-  glLabel_INIT = Form_Label(glGroupBox_Main, 10, 41, 430);
+  glLabel_INIT = new Wrapped_Text(glGroupBox_Main);
+  glLabel_INIT->setGeometry(Init_Left, Init_Top, Init_Width, Init_Height);
+  glLabel_INIT->setFont(Form_Font());
+  QPalette ink = glLabel_INIT->palette();
+  ink.setColor(QPalette::WindowText, Form_Text_Colour);
+  glLabel_INIT->setPalette(ink);
   glLabel_SPEED = Form_Label(glGroupBox_Main, 10, 61, 380);
   glLabel_Procents = Form_Label(glGroupBox_Main, 405, 62, 40);
   ProgressBar = new QProgressBar(glGroupBox_Main);
@@ -116,8 +137,12 @@ TTransfer_Form::TTransfer_Form(QWidget* owner, const std::string& server, const 
   BitBtn_HALT->hide();
   QObject::connect(BitBtn_HALT, &QPushButton::clicked, this, [this] { BitBtn_HALTClick(); });
   StatusBar = new QStatusBar(this);
-  StatusBar->setGeometry(0, Form_Height - 20, Form_Width, 20);
+  StatusBar->setGeometry(0, Form_Height - Status_Height, Form_Width, Status_Height);
   StatusBar->setSizeGripEnabled(false);
+  // The client's status is a text of the bar's own, placed by Fit_Texts,
+  // so that a long one wraps instead of being cut at the window's edge.
+  Status_Line_ = new Wrapped_Text(StatusBar);
+  Status_Line_->Set_Wrapped(true);
   // The answer is only shown: the transfer is tried either way.
   Set_Init(Machine_Online() ? Connection_Active_Text : Connection_Down_Text);
   // SIGTERM or SIGINT while the window is open ends the transfer and, like
@@ -136,14 +161,37 @@ TTransfer_Form::TTransfer_Form(QWidget* owner, const std::string& server, const 
   });
 }
 
-std::string TTransfer_Form::Init_Text() const { return glLabel_INIT->text().toStdString(); }
-std::string TTransfer_Form::Status_Text() const { return StatusBar->currentMessage().toStdString(); }
+std::string TTransfer_Form::Init_Text() const { return glLabel_INIT->Text().toStdString(); }
+std::string TTransfer_Form::Status_Text() const { return Status_Line_->Text().toStdString(); }
+std::string TTransfer_Form::Headline_Text() const { return glGroupBox_Main->Caption().toStdString(); }
 
 void TTransfer_Form::Set_Init(const std::string& text) {
   Meter_.View().Init = text;
-  glLabel_INIT->setText(QString::fromStdString(text));
+  glLabel_INIT->Set_Text(QString::fromStdString(text));
   // A long line is cut at the window's edge; its whole text is the hint.
   glLabel_INIT->setToolTip(QString::fromStdString(text));
+  Fit_Texts();
+}
+
+void TTransfer_Form::Set_Status(const std::string& text) {
+  Status_Line_->Set_Text(QString::fromStdString(text));
+  Fit_Texts();
+}
+
+void TTransfer_Form::Fit_Texts() {
+  int box_height = Form_Height - Status_Height;
+  if (glLabel_INIT->Wrapped()) {
+    const int text = glLabel_INIT->Text_Height(Init_Width);
+    glLabel_INIT->setGeometry(Init_Left, Init_Top, Init_Width, std::max(text, Outcome_Height));
+    box_height = std::max(box_height, Init_Top + text + Box_Margin);
+  }
+  const int status_width = Form_Width - 2 * Status_Margin;
+  const int status_text = Status_Line_->Text_Height(status_width);
+  const int status_height = std::max(Status_Height, status_text + Status_Margin);
+  glGroupBox_Main->setGeometry(0, 0, Form_Width, box_height);
+  StatusBar->setGeometry(0, box_height, Form_Width, status_height);
+  Status_Line_->setGeometry(Status_Margin, (status_height - status_text) / 2, status_width, status_text);
+  if (size() != QSize(Form_Width, box_height + status_height)) setFixedSize(Form_Width, box_height + status_height);
 }
 
 void TTransfer_Form::Set_Position(int position) {
@@ -153,7 +201,7 @@ void TTransfer_Form::Set_Position(int position) {
 
 void TTransfer_Form::Show_Meter() {
   const Meter_View& v = Meter_.View();
-  glLabel_INIT->setText(QString::fromStdString(v.Init));
+  glLabel_INIT->Set_Text(QString::fromStdString(v.Init));
   glLabel_SPEED->setText(QString::fromStdString(v.Speed));
   glLabel_BYTES->setText(QString::fromStdString(v.Bytes));
   glLabel_TOTAL_SIZE->setText(QString::fromStdString(v.Total_Size));
@@ -174,7 +222,7 @@ void TTransfer_Form::Show_Meter() {
 Fetch_Result TTransfer_Form::Fetch(const std::string& target, size_t max_bytes,
                                    const std::function<bool(const char*, size_t, std::string*)>& sink) {
   Fetch_Events events;
-  events.Status = [this](const std::string& text) { StatusBar->showMessage(QString::fromStdString(text)); };
+  events.Status = [this](const std::string& text) { Set_Status(text); };
   Began_ = false;
   Count_ = 0;
   events.Work_Begin = [this](int64_t total) {
@@ -203,14 +251,12 @@ Fetch_Result TTransfer_Form::Fetch(const std::string& target, size_t max_bytes,
 }
 
 void TTransfer_Form::Show_Outcome(const std::string& text) {
-  std::fprintf(stderr, "saverdeck: %s\n", text.c_str());
+  // The status line takes the rows of the speed and the bar, and more when
+  // the text needs them, and wraps there; the figures of the last transfer,
+  // which may not be the one the text is about, are cleared.
+  glLabel_INIT->Set_Wrapped(true);
   Set_Init(text);
-  // The status line takes the rows of the speed and the bar and wraps
-  // there; the figures of the last transfer, which may not be the one the
-  // text is about, are cleared.
-  glLabel_INIT->setWordWrap(true);
-  glLabel_INIT->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  glLabel_INIT->setGeometry(10, 41, 430, 62);
+  glGroupBox_Main->Set_Caption(QString::fromStdString(Ended_Headline_));
   glLabel_SPEED->clear();
   glLabel_Procents->clear();
   glLabel_BYTES->clear();
@@ -266,6 +312,7 @@ TForm_of_Get_Update::TForm_of_Get_Update(QWidget* owner, const std::string& serv
     : TTransfer_Form(
           owner, server,
           Blanks_5 + "Tarvik ScreenSavers manager" + " is now updating by downloading info-files" + Blanks_34,
+          Blanks_5 + "Tarvik ScreenSavers manager" + " did not finish updating its info-files" + Blanks_34,
           "Tarvik ScreenSavers manager", false),
       Folders_(folders),
       Refresh_(std::move(refresh)) {}
@@ -318,6 +365,7 @@ void TForm_of_Get_Update::Timer_LaunchTimer() {
   // A failed catalogue or a transfer ended by a time limit is said, and
   // the window stays until the user closes it; otherwise it closes by itself.
   if (!ended.empty() && !Stop_Requested()) {
+    std::fprintf(stderr, "saverdeck: %s\n", ended.c_str());
     Show_Outcome(ended);
     Procedure_Ended();
     return;
@@ -331,7 +379,7 @@ void TForm_of_Get_Update::Timer_LaunchTimer() {
 TForm_of_File_Downloader::TForm_of_File_Downloader(QWidget* owner, const std::string& server,
                                                    const Catalogue_Entry& entry, const std::string& installer_folder)
     : TTransfer_Form(owner, server, Blanks_5 + entry.Name + " now downloading and install on Your PC" + Blanks_34,
-                     entry.Name, true),
+                     Blanks_5 + entry.Name + " was not installed on Your PC" + Blanks_34, entry.Name, true),
       Entry_(entry),
       Installer_Folder_(installer_folder) {}
 
@@ -339,7 +387,7 @@ void TForm_of_File_Downloader::Timer_LaunchTimer() {
   const std::string& file = Entry_.File_Exe;
   auto stop = [&](const std::string& why) {
     std::fprintf(stderr, "saverdeck: the installer of entry %d: %s\n", Entry_.Number, why.c_str());
-    Set_Init(why);
+    Show_Outcome(why);
     Procedure_Ended();
   };
   std::string why;

@@ -14,7 +14,10 @@
 // window then stays open saying what happened, and so it does when the
 // update cannot get the catalogue (the server cannot be reached, answers an
 // error, sends too much or breaks off), after the update has gone on with
-// the copy on disk. Made and shown modally by
+// the copy on disk, and when a download fails. Its headline then no longer
+// says that it is fetching. The status line and the status bar show their
+// whole texts, wrapped where a text is longer than a line (a long server
+// name); the window grows downward to hold them. Made and shown modally by
 // the main window; GUI thread.
 #pragma once
 
@@ -29,10 +32,12 @@
 #include <functional>
 #include <string>
 
+class Gradient_Group_Box;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
+class Wrapped_Text;
 
 class TTransfer_Form : public QDialog {
  public:
@@ -41,10 +46,13 @@ class TTransfer_Form : public QDialog {
   // The status line, the status bar and the headline (tests and the procedures read them).
   std::string Init_Text() const;
   std::string Status_Text() const;
+  std::string Headline_Text() const;
 
  protected:
-  TTransfer_Form(QWidget* owner, const std::string& server, const std::string& headline, const std::string& header,
-                 bool percent);
+  // `headline` while the procedure runs; `ended_headline` once it has
+  // ended without doing what it was for (Show_Outcome).
+  TTransfer_Form(QWidget* owner, const std::string& server, const std::string& headline,
+                 const std::string& ended_headline, const std::string& header, bool percent);
   // The form's procedure, run once by the start timer.
   virtual void Timer_LaunchTimer() = 0;
   // One GET with the window's progress display (see Http_Fetcher::Get).
@@ -52,9 +60,9 @@ class TTransfer_Form : public QDialog {
                      const std::function<bool(const char*, size_t, std::string*)>& sink = {});
   void Set_Init(const std::string& text);
   void Set_Position(int position);
-  // How the procedure ended, when the user must be told: the status line
-  // shows `text` over the rows of the speed and the bar, wrapped, in place
-  // of the transfer's figures, and stderr has it too.
+  // How the procedure ended, when it did not do what it was for: the status
+  // line shows `text` over the rows of the speed and the bar, wrapped, in
+  // place of the transfer's figures, and the headline is the ended one.
   void Show_Outcome(const std::string& text);
   // The catalogue server's address, as requests use it.
   const std::string& Server() const { return IdHTTP1.Server(); }
@@ -76,6 +84,10 @@ class TTransfer_Form : public QDialog {
 
  private:
   void Show_Meter();
+  void Set_Status(const std::string& text);
+  // Places the status line and the status bar for their texts, and sizes
+  // the window to hold them.
+  void Fit_Texts();
   void BitBtn_HALTClick();
   // The close box or Esc: a running transfer is stopped, the window closes
   // when the procedure has ended.
@@ -85,8 +97,10 @@ class TTransfer_Form : public QDialog {
   Http_Fetcher IdHTTP1;
   QTimer Timer_Launch;
   QTimer Termination_Watch_;
+  std::string Ended_Headline_;
+  Gradient_Group_Box* glGroupBox_Main = nullptr;
   QLabel* glStaticText_Header_ScreenSaver = nullptr;
-  QLabel* glLabel_INIT = nullptr;
+  Wrapped_Text* glLabel_INIT = nullptr;
   QLabel* glLabel_SPEED = nullptr;
   QLabel* glLabel_Procents = nullptr;
   QProgressBar* ProgressBar = nullptr;
@@ -94,6 +108,7 @@ class TTransfer_Form : public QDialog {
   QLabel* glLabel_TOTAL_SIZE = nullptr;
   QPushButton* BitBtn_HALT = nullptr;
   QStatusBar* StatusBar = nullptr;
+  Wrapped_Text* Status_Line_ = nullptr;  // the status bar's text
   bool Close_Requested_ = false;
   bool Halted_ = false;
   bool Started_ = false;

@@ -6,7 +6,7 @@
 //   OUT/dialog.png           the settings dialog, a frame of the show in its panel
 //   OUT/dialog-<page>.png    each of the dialog's five pages
 //
-// Usage: glowsaver_help GLOWSAVER TEMPLATE OUT
+// Usage: glowsaver_help GLOWSAVER TEMPLATE MAN_PAGE OUT
 //
 // The frames come from two deterministic offscreen runs of GLOWSAVER (fixed
 // seeds, fixed settings, key presses), run side by side in folders of their
@@ -18,8 +18,11 @@
 // The page is TEMPLATE with its markers filled in from the program's own
 // data: @VERSION@ (the program's version), @HOT_KEYS@ (the keyboard commands,
 // the help panel's table), @KNOWN_PACKS@ (the add-on packs the saver knows),
-// @MUSIC_CHOICES@ (the Sound page's list) and @SIZE(file)@ (a picture's width
-// and height attributes). A marker left unfilled fails the build.
+// @MUSIC_CHOICES@ (the Sound page's list), @SIZE(file)@ (a picture's width
+// and height attributes) and @MAN(name)@ (the part of the manual page
+// MAN_PAGE marked with that name, in HTML: Man_Excerpts), so that the page
+// and the manual say the same. A marker left unfilled, or a marked part of
+// the manual that the page does not show, fails the build.
 //
 // Each file is written aside and renamed; help.html comes last and stands for
 // the whole folder. Everything is bounded: a saver run that has not ended
@@ -38,6 +41,7 @@
 #include "resources/Help_Keys.h"
 #include "resources/Jpeg_Writer.h"
 #include "resources/catalogue/Saver_Run.h"
+#include "resources/help/Man_Excerpts.h"
 
 #include <QApplication>
 #include <QImage>
@@ -59,6 +63,7 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -249,7 +254,34 @@ std::string Help_Replace_All(std::string text, const std::string& marker, const 
   return text;
 }
 
-std::string Help_Page_Text(const std::string& page_template, const std::map<std::string, QSize>& sizes) {
+// @MAN(name)@: the manual's part of that name. Every marked part is shown.
+std::string Help_Man_Parts(const std::string& text, const std::string& manual) {
+  const std::map<std::string, Man_Excerpt> parts = Man_Excerpts(manual);
+  std::set<std::string> shown;
+  const std::regex marker("@MAN\\(([a-z0-9-]+)\\)@");
+  std::string out;
+  auto begin = text.cbegin();
+  for (std::sregex_iterator it(text.begin(), text.end(), marker), end; it != end; ++it) {
+    const std::string name = (*it)[1];
+    const auto found = parts.find(name);
+    if (found == parts.end()) throw std::runtime_error("the template shows a part the manual does not mark: " + name);
+    out.append(begin, text.cbegin() + it->position());
+    try {
+      out += Man_Excerpt_Html(found->second);
+    } catch (const std::exception& e) {
+      throw std::runtime_error("the manual page's part " + name + ", " + e.what());
+    }
+    shown.insert(name);
+    begin = text.cbegin() + it->position() + it->length();
+  }
+  out.append(begin, text.cend());
+  for (const auto& [name, part] : parts)
+    if (!shown.count(name)) throw std::runtime_error("the manual marks a part the page does not show: " + name);
+  return out;
+}
+
+std::string Help_Page_Text(const std::string& page_template, const std::string& manual,
+                           const std::map<std::string, QSize>& sizes) {
   std::string text = Help_Replace_All(page_template, "@VERSION@", Program_Version());
   std::string keys;
   for (const Help_Row& row : Help_Rows)
@@ -280,18 +312,28 @@ std::string Help_Page_Text(const std::string& page_template, const std::map<std:
     begin = text.cbegin() + it->position() + it->length();
   }
   out.append(begin, text.cend());
+  // The manual's parts last, so that nothing in their text is taken for a marker.
   std::smatch left;
-  if (std::regex_search(out, left, std::regex("@[A-Z_]+[@(]")))
+  if (std::regex_search(out, left, std::regex("@(?!MAN\\()[A-Z_]+[@(]")))
     throw std::runtime_error("the template has a marker the tool does not fill: " + left.str());
-  return out;
+  return Help_Man_Parts(out, manual);
 }
 
 void Help_Make(int argc, char** argv) {
   const std::string program = argv[1];
   const fs::path page_template = argv[2];
-  const fs::path out = argv[3];
+  const fs::path manual_page = argv[3];
+  const fs::path out = argv[4];
   fs::create_directories(out);
   const std::string text = Help_Read_File(page_template);
+  const std::string manual = Help_Read_File(manual_page);
+  // The manual's parts are checked before the saver runs: a part the page
+  // cannot show fails at once.
+  try {
+    (void)Help_Man_Parts(text, manual);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(manual_page.string() + ": " + e.what());
+  }
 
   // The saver's runs, side by side, while this process makes the dialog.
   Saver_Work_Folder work("glowsaver-help");
@@ -344,14 +386,14 @@ void Help_Make(int argc, char** argv) {
     Help_Save_Png(picture, out / file);
     sizes[file] = picture.size();
   }
-  Help_Write_File(out / "help.html", Help_Page_Text(text, sizes));
+  Help_Write_File(out / "help.html", Help_Page_Text(text, manual, sizes));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: glowsaver_help GLOWSAVER TEMPLATE OUT_FOLDER\n");
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: glowsaver_help GLOWSAVER TEMPLATE MAN_PAGE OUT_FOLDER\n");
     return 2;
   }
   signal(SIGALRM, Help_Alarm);

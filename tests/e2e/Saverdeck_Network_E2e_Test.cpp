@@ -249,9 +249,9 @@ TEST_F(Saverdeck_Network, A_Transfer_That_Breaks_Off_Saves_Nothing) {
                                            Transfer_Ms))
         << Output(*deck);
     EXPECT_TRUE(Transfer_Window().has_value()) << Output(*deck);
-    // The catalogue broke off, then the description of the one default entry.
-    const std::vector<std::string> expected = {Server_Folder + "global.xml", Server_Folder + "txt/dunmere-orb.txt"};
-    EXPECT_EQ(cutting.Targets(), expected) << Output(*deck);
+    // The catalogue broke off and there is none on disk: nothing more is
+    // asked for (no files of a placeholder entry).
+    EXPECT_EQ(cutting.Targets(), std::vector<std::string>{Server_Folder + "global.xml"}) << Output(*deck);
     EXPECT_EQ(Files_Under(Data()), std::set<std::string>{}) << "no file and no temporary file is left";
     Close_Box(X, *transfer);
     EXPECT_TRUE(Wait_Until([&] { return !Transfer_Window().has_value(); }, End_Ms)) << Output(*deck);
@@ -510,14 +510,13 @@ TEST_F(Saverdeck_Stalls, A_Stalled_Or_Dripping_Update_Ends_With_The_Limit_That_E
         const char* Name;
         int Drip_Ms;
         const char* Limits;
-        const char* Said;  // on stderr for the catalogue's request
-        size_t Requests;   // the description of the default entry follows, unless the whole update ended
+        const char* Said;   // on stderr for the catalogue's request
+        bool Update_Ended;  // the whole update's limit ended it, not the catalogue's own
     } cases[] = {
-        {"silence", 0, "silence_ms=1500", "global.xml: nothing arrived for 1.5 s", 2},
-        {"a drip of a byte every 300 ms", 300, "window_ms=1500,min_speed=1024",
-         "global.xml: too slow: ", 2},
+        {"silence", 0, "silence_ms=1500", "global.xml: nothing arrived for 1.5 s", false},
+        {"a drip of a byte every 300 ms", 300, "window_ms=1500,min_speed=1024", "global.xml: too slow: ", false},
         {"the whole update's limit", 0, "update_ms=2500",
-         "global.xml: the update took longer than the 2.5 s allowed for it", 1},
+         "global.xml: the update took longer than the 2.5 s allowed for it", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -529,22 +528,22 @@ TEST_F(Saverdeck_Stalls, A_Stalled_Or_Dripping_Update_Ends_With_The_Limit_That_E
         const std::optional<Window> transfer = Update_Against(server, *deck, where);
         ASSERT_TRUE(transfer) << Output(*deck);
         EXPECT_TRUE(deck->Wait_Stderr_Contains(c.Said, Transfer_Ms)) << Output(*deck);
-        EXPECT_TRUE(Wait_Until([&] { return server.Hung_Up() == static_cast<int>(c.Requests); }, Transfer_Ms))
-            << Output(*deck);
+        EXPECT_TRUE(Wait_Until([&] { return server.Hung_Up() == 1; }, Transfer_Ms)) << Output(*deck);
         // Once the update is over, the window stays and says what ended it.
         // The catalogue's failure is what the window says, unless the whole
         // update ended.
         EXPECT_TRUE(deck->Wait_Stderr_Contains(
-                        c.Requests == 1 ? "saverdeck: Update ended: "
-                                        : "saverdeck: Cannot get the catalogue from " + server.Url() + ": " +
-                                              std::string(c.Said).substr(std::string("global.xml: ").size()),
+                        c.Update_Ended ? "saverdeck: Update ended: "
+                                       : "saverdeck: Cannot get the catalogue from " + server.Url() + ": " +
+                                             std::string(c.Said).substr(std::string("global.xml: ").size()),
                         Transfer_Ms))
             << Output(*deck);
         EXPECT_TRUE(Transfer_Window().has_value()) << Output(*deck);
         EXPECT_EQ(deck->Stderr().find("the transfer was stopped"), std::string::npos)
             << "a limit is not the user's stop\n"
             << Output(*deck);
-        EXPECT_EQ(server.Targets().size(), c.Requests);
+        // The catalogue's request alone: none for a placeholder entry after it.
+        EXPECT_EQ(server.Targets(), std::vector<std::string>{Server_Folder + "global.xml"});
         Close_Box(X, *transfer);
         EXPECT_TRUE(Wait_Until([&] { return !Transfer_Window().has_value(); }, End_Ms)) << Output(*deck);
         EXPECT_TRUE(deck->Running()) << Output(*deck);

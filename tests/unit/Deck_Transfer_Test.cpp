@@ -1,11 +1,14 @@
 // The manager's transfers: the progress texts of the transfer windows, the
 // order of a catalogue update's requests with the files on disk and the
-// failures along the way, the server paths of hostile catalogue names, and
-// the HTTP client's limits against a tiny server of the test's own.
+// failures along the way, the server paths of hostile catalogue names, the
+// HTTP client's limits against a tiny server of the test's own, and what
+// the transfer windows say when they fail (on Qt's offscreen platform).
 #include "platform/Platform_Files.h"
 #include "saverdeck/Catalogue_Names.h"
 #include "saverdeck/Catalogue_Update.h"
+#include "saverdeck/Deck_Widgets.h"
 #include "saverdeck/Http_Fetch.h"
+#include "saverdeck/Transfer_Form.h"
 #include "saverdeck/Transfer_Limits.h"
 #include "saverdeck/Transfer_Meter.h"
 
@@ -14,6 +17,7 @@
 #include "Unit_Test_Support.h"
 #include "tests/e2e/Closed_Port.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -28,6 +32,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -189,9 +194,21 @@ TEST_F(Update_Order, Failures_Stop_The_Loop_Or_Skip_An_Entry) {
 }
 
 TEST_F(Update_Order, A_Missing_Or_Empty_Catalogue_And_Hostile_Stems) {
-  // No catalogue on disk after a failed fetch: the one default entry.
+  // A catalogue that came without an entry's stem: that entry is fetched
+  // under the placeholder stem.
+  Write_Catalogue("[max_of_files]\nmax_num=2\n[headers]\nhead_02=blaze\n");
+  On_Disk = {"txt/blaze.txt", "screens/blaze-1.jpg", "screens/blaze-2.jpg", "screens/blaze-3.jpg"};
   std::vector<std::string> expected = {Server + "global.xml", Server + "txt/dunmere-orb.txt"};
-  EXPECT_EQ(Run({Server + "global.xml", Server + "txt/dunmere-orb.txt"}), expected);
+  EXPECT_EQ(Run({Server + "txt/dunmere-orb.txt"}), expected);
+  // A failed catalogue: the placeholder names nothing the server offers.
+  // The copy on disk's entries with stems are still visited; with no copy
+  // on disk nothing more is asked for.
+  On_Disk = {"txt/blaze.txt"};
+  expected = {Server + "global.xml", Server + "screens/blaze-1.jpg", Server + "screens/blaze-2.jpg",
+              Server + "screens/blaze-3.jpg"};
+  EXPECT_EQ(Run({Server + "global.xml"}), expected);
+  ASSERT_EQ(unlink((Folders.Data_Path + "global.xml").c_str()), 0);
+  EXPECT_EQ(Run({Server + "global.xml"}), std::vector<std::string>{Server + "global.xml"});
   Write_Catalogue("[max_of_files]\nmax_num=0\n");
   EXPECT_EQ(Run(), std::vector<std::string>{Server + "global.xml"});
   // Stems that would leave the data folders or the server's paths are left
@@ -423,6 +440,78 @@ TEST(Http_Fetch, A_Failed_Catalogue_Is_Told_In_The_Users_Words) {
   stopped.Failure = Fetch_Failure::Stopped;
   stopped.Error = "the transfer was stopped";
   EXPECT_EQ(Fetch_Failure_Text(tiny, "the catalogue", stopped), "");
+}
+
+// A server whose every answer is an error with a long reason, as a busy
+// server may give one: each transfer window fails, stays open and says so
+// whole, in its status line and in its status bar, under a headline that no
+// longer says it is fetching, and asks for nothing more.
+TEST(Transfer_Window, A_Failed_Transfer_Is_Said_Whole_Under_A_Headline_That_Says_It_Ended) {
+  int argc = 1;
+  char name[] = "deck_transfer_test";
+  char* argv[] = {name, nullptr};
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication application(argc, argv);
+  const std::string reason = "Service Unavailable while the catalogue of Tarvik screensavers is being rebuilt";
+  const std::string answer = "HTTP/1.1 503 " + reason + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+  Tiny_Server server({{Server + "global.xml", answer}, {"/files/deck-setup.sh", answer}});
+  Scratch_Folder folder;
+  const Deck_Folders folders = Derive_Deck_Folders(folder.Path, "/unused/");
+  Catalogue_Entry entry;
+  entry.Number = 1;
+  entry.Head = "deck";
+  entry.Name = "Deck Orbit";
+  entry.File_Exe = "deck-setup.sh";
+  const std::string blanks_5(5, ' '), blanks_34(34, ' ');
+  struct Case {
+    const char* Name;
+    std::function<std::unique_ptr<TTransfer_Form>()> Make;
+    std::string Target;    // the one request made
+    std::string Said;      // the status line once it has ended
+    std::string Headline;  // the headline then
+  } cases[] = {
+      {"the update, no catalogue on disk",
+       [&] { return std::make_unique<TForm_of_Get_Update>(nullptr, server.Url(), folders, [] {}); },
+       Server + "global.xml",
+       "Cannot get the catalogue from " + server.Url() + ": the server answered 503 " + reason +
+           ". There is no catalogue on this computer yet.",
+       blanks_5 + "Tarvik ScreenSavers manager did not finish updating its info-files" + blanks_34},
+      {"an installer's download",
+       [&] {
+         return std::make_unique<TForm_of_File_Downloader>(nullptr, server.Url(), entry, folder.Path + "/installers/");
+       },
+       "/files/deck-setup.sh", "the download failed: the server answered 503 " + reason,
+       blanks_5 + "Deck Orbit was not installed on Your PC" + blanks_34},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    server.Targets.clear();
+    const std::unique_ptr<TTransfer_Form> form = c.Make();
+    form->show();
+    QElapsedTimer waited;
+    waited.start();
+    while (form->Init_Text() != c.Said && waited.elapsed() < 20000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(form->Init_Text(), c.Said);
+    EXPECT_EQ(server.Targets, std::vector<std::string>{c.Target}) << "no placeholder entry is asked for";
+    EXPECT_TRUE(form->isVisible()) << "the window stays, saying what happened";
+    EXPECT_EQ(form->Headline_Text(), c.Headline);
+    EXPECT_EQ(form->Status_Text(), "Failed: the server answered 503 " + reason);
+    // Each text of the window shows whole: wrapped in its own width, within
+    // its own height, inside the window.
+    std::set<std::string> shown;
+    for (const QWidget* widget : form->findChildren<QWidget*>()) {
+      const auto* text = dynamic_cast<const Wrapped_Text*>(widget);
+      if (!text || !text->isVisible()) continue;
+      SCOPED_TRACE(text->Text().toStdString());
+      shown.insert(text->Text().toStdString());
+      EXPECT_LE(text->Text_Height(text->width()), text->height());
+      const QRect place(text->mapTo(form.get(), QPoint(0, 0)), text->size());
+      EXPECT_TRUE(form->rect().contains(place)) << "outside the window";
+    }
+    EXPECT_EQ(shown.count(c.Said), 1u) << "the status line is not shown whole";
+    EXPECT_EQ(shown.count(form->Status_Text()), 1u) << "the status bar is not shown whole";
+  }
 }
 
 }  // namespace
