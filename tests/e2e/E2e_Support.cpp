@@ -633,7 +633,7 @@ Child_Process& Weston_Server::Process() {
     return *Process_;
 }
 
-Rgb_Image Weston_Server::Screenshot() {
+Rgb_Image Weston_Server::Screenshot(std::vector<uint8_t>* alpha) {
     // The screenshooter writes a PNG file into its working folder; ImageMagick
     // turns it into raw RGB.
     Temp_Folder shots;
@@ -645,19 +645,26 @@ Rgb_Image Weston_Server::Screenshot() {
         if (entry.path().extension() == ".png") png = entry.path().string();
     }
     if (png.empty()) return {};
-    const std::string raw = shots.Path() + "/shot.rgb";
-    Child_Process convert("convert", {png, "-depth", "8", "rgb:" + raw}, {});
+    // RGBA whether or not the file has alpha (none: 255 everywhere).
+    const std::string raw = shots.Path() + "/shot.rgba";
+    Child_Process convert("convert", {png, "-depth", "8", "rgba:" + raw}, {});
     if (!convert.Wait_Exit(E2e_Server_Start_Ms) || convert.Exit_Code() != 0) return {};
     std::ifstream in(raw, std::ios::binary);
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     // One picture of all outputs: their bounding box in the compositor's
     // space, where they lie side by side.
     const int shot_width = Width_ * Outputs_;
-    if (bytes.size() != static_cast<size_t>(shot_width) * Height_ * 3) return {};
+    const size_t pixels = static_cast<size_t>(shot_width) * static_cast<size_t>(Height_);
+    if (bytes.size() != pixels * 4) return {};
     Rgb_Image image;
     image.Width = shot_width;
     image.Height = Height_;
-    image.Rgb = std::move(bytes);
+    image.Rgb.resize(pixels * 3);
+    if (alpha) alpha->resize(pixels);
+    for (size_t i = 0; i < pixels; ++i) {
+        std::copy_n(&bytes[i * 4], 3, &image.Rgb[i * 3]);
+        if (alpha) (*alpha)[i] = bytes[i * 4 + 3];
+    }
     return image;
 }
 

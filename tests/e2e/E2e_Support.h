@@ -261,8 +261,11 @@ public:
     int Outputs() const;
     // What the compositor shows on all its outputs, taken by
     // weston-screenshooter (at most 10 s): Outputs() * Width() x Height();
-    // an empty picture (Width 0) when it could not take one.
-    Rgb_Image Screenshot();
+    // an empty picture (Width 0) when it could not take one. With `alpha`,
+    // the screenshot's alpha too, one byte per pixel in the same order (255:
+    // opaque; a client's buffer that carries alpha shows through there, and
+    // the picture looks washed out wherever it is shown over white).
+    Rgb_Image Screenshot(std::vector<uint8_t>* alpha = nullptr);
     // What output `output` (0 .. Outputs() - 1) shows in `shot`, a
     // Screenshot(): its Width() x Height() part; an empty picture when `shot`
     // is empty. Throws std::out_of_range for an output that is not there.
