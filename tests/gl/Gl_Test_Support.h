@@ -27,8 +27,8 @@ class Gl_Display_Test : public ::testing::Test {
     Server = std::make_unique<Xvfb_Server>(width, height);
     setenv("DISPLAY", Server->Display_Name().c_str(), 1);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    // No session bus: Qt would reach for one, and on the Xvfb libdbus
-    // would start one through dbus-launch that outlives the suite.
+    // No session bus for the suite's own Qt either, as for the programs
+    // the tests start: the same on a desktop that has one as without.
     setenv("DBUS_SESSION_BUS_ADDRESS", E2e_No_Session_Bus, 1);
     Desktop_Use(Make_Qt_Display(argc, argv, "Quenloth ScreenSaver"));
   }
