@@ -1,9 +1,10 @@
 // glowsaver: the screensaver program. The settings dialog sits above the
 // show: it is made known to the program entry here, so that nothing of the
 // show includes it.
+#include "glowsaver/dialog/AdjustmentUnit.h"
 #include "glowsaver/host/Settings_Dialog_Link.h"
 #include "glowsaver/host/WinMainUnit.h"
-#include "glowsaver/dialog/AdjustmentUnit.h"
+#include "platform/Session_Bus.h"
 
 #include <malloc.h>
 
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
   // freed and then keep the freed pictures of the start in its heap for the
   // rest of the run.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  // Before Qt: a run without a session bus starts none.
+  Session_Bus_Keep_Off();
   Settings_Dialog_Register([] { return Make_Adjustment_Form(); });
   return Glowsaver_Main(argc, argv);
 }

@@ -1,9 +1,13 @@
 #include "platform/Desktop_Open.h"
 
+#include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+
+#include "platform/Session_Bus.h"
 
 #include <cstdio>
 #include <memory>
@@ -21,6 +25,7 @@ void Desktop_Open(const std::string& target, std::function<void(const std::strin
   auto* process = new QProcess;
   process->setProgram(opener);
   process->setArguments({QString::fromStdString(target)});
+  process->setProcessEnvironment(Session_Bus_User_Process_Environment());
   process->setProcessChannelMode(QProcess::ForwardedChannels);
   process->setStandardInputFile(QProcess::nullDevice());
   QObject::connect(process, &QProcess::errorOccurred, process, [process, report](QProcess::ProcessError error) {
@@ -44,4 +49,20 @@ void Desktop_Open(const std::string& target, std::function<void(const std::strin
         if (*report) (*report)(why);
       });
   process->start();
+}
+
+bool Desktop_Open_Url(const std::string& url) {
+  const QUrl address(QString::fromStdString(url));
+  if (!Session_Bus_Kept_Off()) return QDesktopServices::openUrl(address);
+  // What QDesktopServices runs on a Linux desktop: xdg-open with the
+  // encoded address. Without xdg-open it looks for a browser of its own,
+  // which then gets this process's environment as it is.
+  const QString opener = QStandardPaths::findExecutable(QString::fromUtf8(Desktop_Opener));
+  if (opener.isEmpty()) return QDesktopServices::openUrl(address);
+  QProcess process;
+  process.setProgram(opener);
+  process.setArguments({QString::fromUtf8(address.toEncoded())});
+  process.setProcessEnvironment(Session_Bus_User_Process_Environment());
+  process.setStandardInputFile(QProcess::nullDevice());
+  return process.startDetached();
 }

@@ -12,6 +12,13 @@
 //
 // Used by the settings dialog's Help; usable by both programs. GUI thread
 // only: `failed` runs later on the GUI thread, from the Qt event loop.
+//
+// Desktop_Open_Url opens a web address the way QDesktopServices does, and
+// says only whether the opener could be started.
+//
+// What either starts gets the environment as the run found it
+// (Session_Bus_User_Environment): the browser is the user's, and may want
+// the session bus it would find or start itself.
 #pragma once
 
 #include <functional>
@@ -21,3 +28,10 @@
 inline constexpr const char* Desktop_Opener = "xdg-open";
 
 void Desktop_Open(const std::string& target, std::function<void(const std::string& reason)> failed);
+
+// Opens `url` (an http, https or mailto address) with the desktop's
+// handler; false when none could be started. QDesktopServices::openUrl, but
+// where the run set a session-bus address of its own, xdg-open is started
+// here instead, without that address (QDesktopServices starts its handler
+// with this process's environment).
+bool Desktop_Open_Url(const std::string& url);

@@ -4,6 +4,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include "platform/Session_Bus.h"
+
 #include <cstdlib>
 
 namespace {
@@ -11,6 +13,9 @@ namespace {
 bool Run(const QString& program, const QStringList& arguments) {
   if (QStandardPaths::findExecutable(program).isEmpty()) return false;
   QProcess p;
+  // The desktop's own tool, as the user would run it (gsettings reaches
+  // dconf over the session bus).
+  p.setProcessEnvironment(Session_Bus_User_Process_Environment());
   p.start(program, arguments);
   if (!p.waitForFinished(3000)) {
     p.kill();

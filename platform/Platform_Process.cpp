@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "platform/Platform_Messages.h"
+#include "platform/Session_Bus.h"
 
 #include <fcntl.h>
 #include <semaphore.h>
@@ -161,6 +162,7 @@ bool Process_Start_Detached(const std::string& program, const std::vector<std::s
   QProcess process;
   process.setProgram(QString::fromStdString(program));
   process.setArguments(list);
+  process.setProcessEnvironment(Session_Bus_User_Process_Environment());
   qint64 started = 0;
   if (process.startDetached(&started)) {
     if (pid) *pid = started;
@@ -179,6 +181,10 @@ int64_t Process_Start_Child(const std::string& program, const std::vector<std::s
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  std::vector<std::string> environment = Session_Bus_User_Environment();
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   // The child tells a failed exec through this pipe (closed by a good one).
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) {
@@ -198,7 +204,7 @@ int64_t Process_Start_Child(const std::string& program, const std::vector<std::s
     // Whatever this process ignores, the child starts with the defaults:
     // the SIGTERM that ties it to this process must end it.
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) signal(sig, SIG_DFL);
-    execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), envp.data());
     const int why = errno;
     (void)!write(report[1], &why, sizeof why);
     _exit(127);

@@ -55,6 +55,8 @@ bool Process_Start_Detached(const std::string& program, const std::vector<std::s
 // too), so no child outlives the run that started it. Returns its pid, or
 // -1 with *error (if given) when it could not be started. The child must be
 // reaped with Process_Child_Ended.
+// Both give the program the environment as this run found it
+// (Session_Bus_User_Environment: no session-bus setting of this run's own).
 int64_t Process_Start_Child(const std::string& program, const std::vector<std::string>& arguments,
                             std::string* error = nullptr);
 // How a child of Process_Start_Child ended, once it has (it is reaped then):

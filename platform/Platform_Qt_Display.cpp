@@ -3,6 +3,7 @@
 // desktop services (message boxes, cursor, browser, movie control, text
 // drawing).
 #include "platform/Platform_Display.h"
+#include "platform/Desktop_Open.h"
 #include "platform/Movie_Widget.h"
 #include "platform/Platform_Keys.h"
 #include "platform/Platform_Process.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMovie>
@@ -26,7 +26,6 @@
 #include <QRasterWindow>
 #include <QScreen>
 #include <QTimer>
-#include <QUrl>
 #include <QWidget>
 #include <QWindow>
 
@@ -762,9 +761,7 @@ class Qt_Display : public Display_Backend {
     return answer == QMessageBox::Yes ? Box_Answer::Yes : Box_Answer::No;
   }
 
-  bool Open_Url(const std::string& url) override {
-    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
-  }
+  bool Open_Url(const std::string& url) override { return Desktop_Open_Url(url); }
 
   bool Play_Movie(Window_Handle parent, const std::vector<uint8_t>& movie, int x, int y, int w, int h) override {
     QWindow* parent_window = Windows_.count(parent) ? Windows_[parent].Window : Parent_Window_Of(parent);

@@ -6,6 +6,7 @@
 #include "platform/Platform_Messages.h"
 #include "platform/Platform_Process.h"
 #include "platform/Program_Icon.h"
+#include "platform/Session_Bus.h"
 #include "saverdeck/AdjustmentUnit.h"
 #include "saverdeck/Deck_Startup.h"
 #include "saverdeck/Flash_Launch_Unit.h"
@@ -53,6 +54,8 @@ int End_Run(int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before Qt: a run without a session bus starts none.
+  Session_Bus_Keep_Off();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const Deck_Command_Line line = Parse_Deck_Command_Line(args);
   switch (line.Mode) {

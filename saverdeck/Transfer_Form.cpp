@@ -3,6 +3,7 @@
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Files.h"
 #include "platform/Platform_Process.h"
+#include "platform/Session_Bus.h"
 #include "saverdeck/Catalogue_Names.h"
 #include "saverdeck/Catalogue_Update.h"
 #include "saverdeck/Deck_Widgets.h"
@@ -442,9 +443,14 @@ void TForm_of_File_Downloader::Timer_LaunchTimer() {
     return stop(target + " cannot be saved: " + error);
   }
   chmod(target.c_str(), 0700);
-  // A process of its own, given its argument as a list: no shell reads the name.
-  if (!QProcess::startDetached(QString::fromStdString(target), {"/SILENT"}, QString::fromStdString(Installer_Folder_)))
-    return stop(target + " cannot be started");
+  // A process of its own, given its argument as a list: no shell reads the
+  // name. It gets the environment as the manager found it.
+  QProcess installer;
+  installer.setProgram(QString::fromStdString(target));
+  installer.setArguments({"/SILENT"});
+  installer.setWorkingDirectory(QString::fromStdString(Installer_Folder_));
+  installer.setProcessEnvironment(Session_Bus_User_Process_Environment());
+  if (!installer.startDetached()) return stop(target + " cannot be started");
   Procedure_Ended();
   if (isVisible()) accept();
 }

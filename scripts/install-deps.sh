@@ -31,6 +31,11 @@ packages=(
   qt6-wayland weston
   # xrandr: the e2e tests make one Xvfb screen into two monitors
   x11-xserver-utils
+  # D-Bus as a desktop has it: dbus-launch (dbus-x11), with which libdbus
+  # starts a session bus for a program that finds none, so the tests see
+  # that the programs start none; and the daemon and dbus-send of the tests'
+  # own private buses
+  dbus-x11 dbus-daemon dbus-bin
   # GL contexts without an X server (EGL on Mesa)
   libegl-dev libegl-mesa0
   # the fuzz targets (libFuzzer) and the sanitizer runtimes clang links

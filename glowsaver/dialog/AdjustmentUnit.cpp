@@ -25,7 +25,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -41,7 +40,6 @@
 #include <QTime>
 #include <QToolTip>
 #include <QTreeView>
-#include <QUrl>
 
 #include <cstdio>
 #include <functional>
@@ -379,9 +377,8 @@ void TAdjustment_Form::Build_Skin_Page(QWidget* page) {
     list->setEnabled(c.CheckListBox_10Textures.Enabled);
   });
   b.Check(group, "Select / Discard All items", {8, 190, 296, 18}, d.CheckBox_SelectALL);
-  auto* packs_button = b.Button(group, {8, 212, 296, 44}, d.No_Add_texx_BitBtn, [] {
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(All.Reinstall_Page_Url)));
-  });
+  auto* packs_button =
+      b.Button(group, {8, 212, 296, 44}, d.No_Add_texx_BitBtn, [] { Desktop_Open_Url(All.Reinstall_Page_Url); });
   b.Also([packs_button] { packs_button->move(8, std::min(212, Dlg().No_Add_texx_BitBtn.Top)); });
   b.Label(group, {8, 262, 296, 18}, d.F1_Label);
   b.Check(group, "Use Custom JPEG", {8, 300, 200, 18}, d.CheckBox_Use_Custom_JPEG);
@@ -559,12 +556,12 @@ void TAdjustment_Form::Build_Frame_Controls() {
   links->setGeometry(left, row - 38, 202, 30);
   auto* home = new Click_Label("Home :", links);
   home->setGeometry(10, 9, 80, 18);
-  home->On_Click = [] { QDesktopServices::openUrl(QUrl(QString::fromStdString(All.Product_Page_Url))); };
+  home->On_Click = [] { Desktop_Open_Url(All.Product_Page_Url); };
   auto* support = new Click_Label("Support :", links);
   support->setGeometry(110, 9, 80, 18);
   support->On_Click = [support] {
     support->setStyleSheet("color: maroon;");
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(All.Support_Page_Url)));
+    Desktop_Open_Url(All.Support_Page_Url);
   };
   // Over one link it turns fuchsia and the other blue; over the group both are blue.
   home->On_Hover = [home, support] {
@@ -740,9 +737,7 @@ bool TAdjustment_Form::Piece_Pressed(Skin_Piece piece) {
   return true;
 }
 
-void TAdjustment_Form::Open_Product_Page() {
-  QDesktopServices::openUrl(QUrl(QString::fromStdString(All.Product_Page_Url)));
-}
+void TAdjustment_Form::Open_Product_Page() { Desktop_Open_Url(All.Product_Page_Url); }
 
 void TAdjustment_Form::Close_Soon() {
   QMetaObject::invokeMethod(

@@ -40,6 +40,29 @@ void Prepare_Texture(int width, int height) {
   Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
+// The frame's alpha made 1 all over the window's back buffer, its colours
+// left as they are. The show's blending leaves alpha below 1 there, and
+// nothing of the show reads it back; but a display server that takes the
+// window's buffer with its alpha hands it on (Qt gives a Wayland window an
+// ARGB surface whatever its format asks, to leave room for decorations it may
+// draw): a screenshot comes out washed out, and a compositor that honours
+// alpha blends the show with what lies below. Nothing happens without alpha
+// bits (an X11 window of depth 24) or in a frame buffer object (the offscreen
+// targets, whose pictures are made opaque where they are read).
+void Make_Window_Opaque() {
+  constexpr GLenum Draw_Frame_Buffer_Binding = 0x8CA6;  // GL_DRAW_FRAMEBUFFER_BINDING
+  GLint alpha_bits = 0, frame_buffer = 0;
+  Gl.GetIntegerv(GL_ALPHA_BITS, &alpha_bits);
+  Gl.GetIntegerv(Draw_Frame_Buffer_Binding, &frame_buffer);
+  if (alpha_bits == 0 || frame_buffer != 0) return;
+  Gl.PushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+  Gl.Disable(GL_SCISSOR_TEST);
+  Gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+  Gl.ClearColor(0, 0, 0, 1);
+  Gl.Clear(GL_COLOR_BUFFER_BIT);
+  Gl.PopAttrib();
+}
+
 }  // namespace
 
 void Scaled_Frame_Window_Size(int width, int height) {
@@ -82,6 +105,7 @@ void Scaled_Frame_Present(Window_Handle window) {
     if (Desktop().Gl_Present_Scaled(window, width, height)) return;
     Scaled_Frame_Finish();
   }
+  Make_Window_Opaque();
   Desktop().Gl_Swap_Buffers(window);
 }
 

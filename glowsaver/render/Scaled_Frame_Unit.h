@@ -24,7 +24,9 @@ bool Scaled_Frame_Is_Scaled();
 // Around the frame's drawing: Begin limits the clear to the drawn part;
 // Present puts the frame on the screen: a buffer swap at full size; scaled,
 // the display's own scaled present where it has one (a driver that draws on
-// the processor scales faster there), else Finish and the swap.
+// the processor scales faster there), else Finish and the swap. Before a
+// swap, a window buffer that has alpha gets alpha 1 all over (the show's
+// colours unchanged), so the window reaches the display server opaque.
 void Scaled_Frame_Begin();
 void Scaled_Frame_Present(Window_Handle window);
 // The drawn part over the whole back buffer, through GL.

@@ -282,6 +282,8 @@ Child_Process::Child_Process(const std::string& program, const std::vector<std::
         if (equals == std::string::npos) continue;
         environment[text.substr(0, equals)] = text.substr(equals + 1);
     }
+    // The desktop's session bus, if the tests run on one, is not the program's.
+    environment["DBUS_SESSION_BUS_ADDRESS"] = E2e_No_Session_Bus;
     for (const auto& [name, value] : env_overrides) {
         if (value.empty()) {
             environment.erase(name);
@@ -638,7 +640,7 @@ Child_Process& Weston_Server::Process() {
     return *Process_;
 }
 
-Rgb_Image Weston_Server::Screenshot() {
+Rgb_Image Weston_Server::Screenshot(std::vector<uint8_t>* alpha) {
     // The screenshooter writes a PNG file into its working folder; ImageMagick
     // turns it into raw RGB.
     Temp_Folder shots;
@@ -650,19 +652,26 @@ Rgb_Image Weston_Server::Screenshot() {
         if (entry.path().extension() == ".png") png = entry.path().string();
     }
     if (png.empty()) return {};
-    const std::string raw = shots.Path() + "/shot.rgb";
-    Child_Process convert("convert", {png, "-depth", "8", "rgb:" + raw}, {});
+    // RGBA whether or not the file has alpha (none: 255 everywhere).
+    const std::string raw = shots.Path() + "/shot.rgba";
+    Child_Process convert("convert", {png, "-depth", "8", "rgba:" + raw}, {});
     if (!convert.Wait_Exit(E2e_Server_Start_Ms) || convert.Exit_Code() != 0) return {};
     std::ifstream in(raw, std::ios::binary);
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     // One picture of all outputs: their bounding box in the compositor's
     // space, where they lie side by side.
     const int shot_width = Width_ * Outputs_;
-    if (bytes.size() != static_cast<size_t>(shot_width) * Height_ * 3) return {};
+    const size_t pixels = static_cast<size_t>(shot_width) * static_cast<size_t>(Height_);
+    if (bytes.size() != pixels * 4) return {};
     Rgb_Image image;
     image.Width = shot_width;
     image.Height = Height_;
-    image.Rgb = std::move(bytes);
+    image.Rgb.resize(pixels * 3);
+    if (alpha) alpha->resize(pixels);
+    for (size_t i = 0; i < pixels; ++i) {
+        std::copy_n(&bytes[i * 4], 3, &image.Rgb[i * 3]);
+        if (alpha) (*alpha)[i] = bytes[i * 4 + 3];
+    }
     return image;
 }
 
@@ -683,6 +692,65 @@ Rgb_Image Weston_Server::Output_Area(const Rgb_Image& shot, int output) const {
         area.Rgb.insert(area.Rgb.end(), row, row + static_cast<std::ptrdiff_t>(Width_) * 3);
     }
     return area;
+}
+
+// ------------------------------------------------------------ Dbus_Session_Bus
+
+Dbus_Session_Bus::Dbus_Session_Bus(const std::string& socket_path) {
+    Folder_ = std::make_unique<Temp_Folder>();
+    const std::string socket = socket_path.empty() ? Folder_->Path() + "/bus" : socket_path;
+    Process_ = std::make_unique<Child_Process>(
+        "dbus-daemon",
+        std::vector<std::string>{"--session", "--nofork", "--nopidfile", "--print-address=1",
+                                 "--address=unix:path=" + socket},
+        std::map<std::string, std::string>{});
+    const bool said = Wait_Until(
+        [&] { return Process_->Stdout().find('\n') != std::string::npos || !Process_->Running(); },
+        E2e_Server_Start_Ms);
+    const std::string out = Process_->Stdout();
+    if (!said || !Process_->Running() || out.find('\n') == std::string::npos) {
+        throw std::runtime_error("e2e: dbus-daemon gave no address within " +
+                                 std::to_string(E2e_Server_Start_Ms / 1000) + " s: " + Process_->Stderr());
+    }
+    Address_ = out.substr(0, out.find('\n'));
+}
+
+Dbus_Session_Bus::~Dbus_Session_Bus() {
+    Process_->Signal(SIGTERM);
+    if (!Process_->Wait_Exit(E2e_Server_Stop_Ms)) {
+        std::fprintf(stderr, "e2e: dbus-daemon did not end on SIGTERM within %d s; sending SIGKILL\n",
+                     E2e_Server_Stop_Ms / 1000);
+    }
+}
+
+const std::string& Dbus_Session_Bus::Address() const {
+    return Address_;
+}
+
+std::vector<int> Dbus_Session_Bus::Client_Pids() {
+    // One question to the bus: the reply as dbus-send prints it, "" when none came.
+    auto ask = [&](const std::vector<std::string>& question) {
+        std::vector<std::string> args{"--bus=" + Address_, "--print-reply", "--dest=org.freedesktop.DBus",
+                                      "/org/freedesktop/DBus"};
+        args.insert(args.end(), question.begin(), question.end());
+        Child_Process send("dbus-send", args, {});
+        if (!send.Wait_Exit(E2e_Server_Start_Ms) || send.Exit_Code() != 0) return std::string();
+        return send.Stdout();
+    };
+    std::vector<int> pids;
+    std::istringstream names(ask({"org.freedesktop.DBus.ListNames"}));
+    for (std::string word; names >> word;) {
+        // A client's unique name: "string ":1.4"".
+        if (word.size() < 3 || word.compare(0, 2, "\":") != 0) continue;
+        const std::string name = word.substr(1, word.size() - 2);
+        std::istringstream reply(ask({"org.freedesktop.DBus.GetConnectionUnixProcessID", "string:" + name}));
+        long pid = 0;
+        // "method return time=... sender=... -> destination=... serial=... reply_serial=...", then "uint32 PID".
+        for (std::string field; reply >> field;) {
+            if (field == "uint32" && reply >> pid) pids.push_back(static_cast<int>(pid));
+        }
+    }
+    return pids;
 }
 
 // ------------------------------------------------------------------ Wait_Until

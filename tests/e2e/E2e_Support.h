@@ -48,10 +48,18 @@ private:
     std::string Path_;
 };
 
+// The D-Bus session bus address every program the tests start gets unless
+// the test gives it another: one that reaches no bus and makes libdbus start
+// none (no dbus-launch). So a program sees the same on a desktop with a
+// session bus as on one without, and leaves no bus daemon behind.
+inline constexpr const char* E2e_No_Session_Bus = "disabled:";
+
 // A child process started with fork/execve from an argument list (never a
 // shell). A program name without '/' is looked up in the PATH of the child's
-// environment. The environment is a copy of ours with `env_overrides` applied:
-// a value replaces or adds the variable, an empty value removes it. stdin is
+// environment. The environment is a copy of ours with
+// DBUS_SESSION_BUS_ADDRESS set to E2e_No_Session_Bus, then `env_overrides`
+// applied: a value replaces or adds the variable, an empty value removes it
+// (an empty DBUS_SESSION_BUS_ADDRESS: the program finds no address). stdin is
 // /dev/null; stdout and stderr go to files in a temporary folder the object
 // owns (a program's stdout is then fully buffered, its stderr is not).
 //
@@ -256,8 +264,11 @@ public:
     int Outputs() const;
     // What the compositor shows on all its outputs, taken by
     // weston-screenshooter (at most 10 s): Outputs() * Width() x Height();
-    // an empty picture (Width 0) when it could not take one.
-    Rgb_Image Screenshot();
+    // an empty picture (Width 0) when it could not take one. With `alpha`,
+    // the screenshot's alpha too, one byte per pixel in the same order (255:
+    // opaque; a client's buffer that carries alpha shows through there, and
+    // the picture looks washed out wherever it is shown over white).
+    Rgb_Image Screenshot(std::vector<uint8_t>* alpha = nullptr);
     // What output `output` (0 .. Outputs() - 1) shows in `shot`, a
     // Screenshot(): its Width() x Height() part; an empty picture when `shot`
     // is empty. Throws std::out_of_range for an output that is not there.
@@ -273,6 +284,32 @@ private:
     int Width_ = 0;
     int Height_ = 0;
     int Outputs_ = 1;
+};
+
+// A D-Bus session bus of the test's own: Debian's dbus-daemon with the
+// session bus configuration, listening on the socket `socket_path` (made in
+// a folder of the object's own when empty), so a test can hand it to a
+// program as DBUS_SESSION_BUS_ADDRESS or as the user bus at
+// $XDG_RUNTIME_DIR/bus. The constructor returns once the daemon has said
+// its address (at most 10 s) and throws std::runtime_error with the
+// daemon's output when it does not start. The destructor ends it.
+class Dbus_Session_Bus {
+public:
+    explicit Dbus_Session_Bus(const std::string& socket_path = "");
+    ~Dbus_Session_Bus();
+    Dbus_Session_Bus(const Dbus_Session_Bus&) = delete;
+    Dbus_Session_Bus& operator=(const Dbus_Session_Bus&) = delete;
+
+    // "unix:path=...,guid=...": the value for DBUS_SESSION_BUS_ADDRESS.
+    const std::string& Address() const;
+    // The process ids of the programs connected to the bus now, asked of
+    // the bus with dbus-send (at most 10 s); empty when it did not answer.
+    std::vector<int> Client_Pids();
+
+private:
+    std::unique_ptr<Temp_Folder> Folder_;
+    std::unique_ptr<Child_Process> Process_;
+    std::string Address_;
 };
 
 // ---- Real input: the xdotool command with DISPLAY set to the server (XTEST

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cerrno>
 #include <cmath>
@@ -647,6 +648,46 @@ TEST_F(Glowsaver, Preview_Draws_Into_The_Given_Window_And_Ends_When_It_Goes) {
     EXPECT_EQ(Joined(Files_Under(Config_Folder())), "");
     EXPECT_EQ(Joined(Files_Under(Data_Folder())), "");
     EXPECT_FALSE(fs::exists(Cache_Folder() / "glowsaver" / ("run-" + std::to_string(saver->Pid()))));
+}
+
+// ---- The windows' pixels as the X server keeps them.
+
+TEST_F(Glowsaver, Full_Screen_And_Preview_Windows_Keep_No_Alpha) {
+    // The show leaves alpha below 1 where it blends. A window whose depth
+    // holds more than its colours (32 bits) keeps that alpha, and a
+    // compositing manager would let what lies below show through the show.
+    auto no_alpha_below = [&](Window top) {
+        std::vector<Window> windows{top};
+        for (size_t i = 0; i < windows.size(); ++i) {
+            for (Window child : Children(X, windows[i])) windows.push_back(child);
+            XWindowAttributes a{};
+            if (!XGetWindowAttributes(X, windows[i], &a)) continue;
+            const unsigned long colours = a.visual->red_mask | a.visual->green_mask | a.visual->blue_mask;
+            EXPECT_EQ(a.depth, std::popcount(colours))
+                << "window " << Hex(windows[i]) << " of depth " << a.depth << " keeps bits beyond its colours";
+        }
+    };
+    struct Case {
+        const char* Name;
+        bool Preview;
+    };
+    for (const Case& c : {Case{"full screen", false}, Case{"preview", true}}) {
+        SCOPED_TRACE(c.Name);
+        const Window host = c.Preview ? Create_Test_Window(X, 100, 100, 320, 240, White, "e2e preview host") : 0;
+        auto saver = c.Preview ? Start({"/p", std::to_string(host)}) : Start({});
+        if (c.Preview) {
+            ASSERT_TRUE(Wait_Drawn(host, *saver)) << Output(*saver);
+            ASSERT_FALSE(Children(X, host).empty());
+            for (Window child : Children(X, host)) no_alpha_below(child);
+        } else {
+            const auto window = Wait_Fullscreen_Window(*saver);
+            ASSERT_TRUE(window) << Output(*saver);
+            no_alpha_below(*window);
+        }
+        saver->Signal(SIGTERM);
+        ASSERT_TRUE(saver->Wait_Exit(Sigterm_Ms)) << Output(*saver);
+        if (c.Preview) Destroy_Window(X, host);
+    }
 }
 
 // ---- XScreenSaver's -root: the window named by XSCREENSAVER_WINDOW.

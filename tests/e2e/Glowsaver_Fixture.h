@@ -256,6 +256,10 @@ protected:
     fs::path Data_Folder() const { return fs::path(Home.Path()) / "data"; }
     fs::path Cache_Folder() const { return fs::path(Home.Path()) / "cache"; }
 
+    // A command the program is started through, its path and arguments
+    // appended (empty: the program is started itself).
+    std::vector<std::string> Start_Through;
+
     // Starts the program of `tree` (the build's install tree by default) with
     // per-user folders of this test's own, this test's display, software GL,
     // and no XSCREENSAVER_WINDOW unless `env` sets it.
@@ -285,7 +289,11 @@ protected:
             Use_Own_Install_Folder();
             all["GLOWSAVER_KEY_STORE"] = Key_Store();
         }
-        return std::make_unique<Child_Process>(tree + "/glowsaver", args, all);
+        if (Start_Through.empty()) return std::make_unique<Child_Process>(tree + "/glowsaver", args, all);
+        std::vector<std::string> words(Start_Through.begin() + 1, Start_Through.end());
+        words.push_back(tree + "/glowsaver");
+        words.insert(words.end(), args.begin(), args.end());
+        return std::make_unique<Child_Process>(Start_Through.front(), words, all);
     }
 
     // The runs of this test get an install folder of their own (named in the

@@ -1,8 +1,9 @@
 // Saverdeck_Fixture: what the e2e tests of the manager share: an Xvfb
 // server of the test's own, per-user folders and an install folder named by
 // a key store of the test's own, a URL handler that records what it is asked
-// to open, the places of the window's controls, the waits for the window and
-// the readings of its pictures and texts from screenshots.
+// to open (and the session bus address it got), the places of the window's
+// controls, the waits for the window and the readings of its pictures and
+// texts from screenshots.
 // Included by the e2e test files after <gtest/gtest.h> and <X11/Xlib.h>.
 #pragma once
 
@@ -100,8 +101,13 @@ protected:
     std::string Extra_Keys;
     // More environment for the manager (the transfer limits of a test).
     std::map<std::string, std::string> Extra_Env;
-    // Where the recording URL handler writes the addresses it was given.
+    // A command the manager is started through, its path and arguments
+    // appended (empty: the manager is started itself).
+    std::vector<std::string> Start_Through;
+    // Where the recording URL handler writes the addresses it was given, and
+    // the session bus address it was started with each time ("unset" when none).
     fs::path Opened() const { return fs::path(Home.Path()) / "opened.txt"; }
+    fs::path Opened_Bus() const { return fs::path(Home.Path()) / "opened-bus.txt"; }
 
     // The demonstration catalogue in the data folder.
     void Use_Demo_Catalogue() {
@@ -121,7 +127,9 @@ protected:
                                          << Extra_Keys;
         const fs::path bin = home / "bin";
         fs::create_directories(bin);
-        std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << Opened().string() << "'\n";
+        std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"${DBUS_SESSION_BUS_ADDRESS-unset}\" >> '"
+                                        << Opened_Bus().string() << "'\nprintf '%s\\n' \"$1\" >> '"
+                                        << Opened().string() << "'\n";
         fs::permissions(bin / "xdg-open", fs::perms::owner_all);
         const char* path = std::getenv("PATH");
         for (const char* folder : {"config", "data", "cache", "runtime"}) fs::create_directories(home / folder);
@@ -139,7 +147,11 @@ protected:
             {"BROWSER", ""},
         };
         for (const auto& [name, value] : Extra_Env) env[name] = value;
-        return std::make_unique<Child_Process>(program, args, env);
+        if (Start_Through.empty()) return std::make_unique<Child_Process>(program, args, env);
+        std::vector<std::string> words(Start_Through.begin() + 1, Start_Through.end());
+        words.push_back(program);
+        words.insert(words.end(), args.begin(), args.end());
+        return std::make_unique<Child_Process>(Start_Through.front(), words, env);
     }
 
     // Waits until the manager's window has grown to its full size and shows
@@ -194,9 +206,12 @@ protected:
     }
 
     // The addresses the URL handler was asked to open, in order.
-    std::vector<std::string> Opened_Addresses() {
+    std::vector<std::string> Opened_Addresses() { return Lines_Of(Opened()); }
+    // The session bus address of each of those starts, in the same order.
+    std::vector<std::string> Opened_Bus_Addresses() { return Lines_Of(Opened_Bus()); }
+    static std::vector<std::string> Lines_Of(const fs::path& file) {
         std::vector<std::string> lines;
-        std::ifstream in(Opened());
+        std::ifstream in(file);
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }

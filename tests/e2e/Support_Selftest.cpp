@@ -17,8 +17,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -240,6 +242,42 @@ TEST(E2e_Child_Process, Environment_Overrides_Add_Replace_And_Remove) {
         {{"E2E_SELFTEST_REMOVED", ""}, {"E2E_SELFTEST_ADDED", "added"}});
     ASSERT_TRUE(shell.Wait_Exit(Wait_Ms));
     EXPECT_EQ(shell.Stdout(), "kept unset added\n");
+}
+
+TEST(E2e_Child_Process, The_Session_Bus_Of_The_Tests_Environment_Does_Not_Reach_A_Program) {
+    const char* had = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::optional<std::string> desktop_bus = had ? std::optional<std::string>(had) : std::nullopt;
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus", 1);
+    struct Case {
+        const char* Name;
+        std::map<std::string, std::string> Overrides;
+        const char* Seen;
+    };
+    for (const Case& c : {Case{"none_by_default", {}, "disabled:\n"},
+                          Case{"a_private_bus_given", {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/tmp/e2e-bus"}},
+                               "unix:path=/tmp/e2e-bus\n"},
+                          Case{"removed", {{"DBUS_SESSION_BUS_ADDRESS", ""}}, "unset\n"}}) {
+        SCOPED_TRACE(c.Name);
+        Child_Process shell("/bin/sh", {"-c", "echo \"${DBUS_SESSION_BUS_ADDRESS-unset}\""}, c.Overrides);
+        ASSERT_TRUE(shell.Wait_Exit(Wait_Ms));
+        EXPECT_EQ(shell.Stdout(), c.Seen);
+    }
+    if (desktop_bus) {
+        setenv("DBUS_SESSION_BUS_ADDRESS", desktop_bus->c_str(), 1);
+    } else {
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+}
+
+TEST(E2e_Dbus_Session_Bus, Listens_On_The_Socket_Asked_For) {
+    // (Which programs it lists is seen in the session bus tests of the
+    // programs: dbus-monitor, the one lasting client Debian's tools offer,
+    // is hidden from the list.)
+    Temp_Folder runtime;
+    const std::string socket = runtime.Path() + "/bus";
+    Dbus_Session_Bus bus(socket);
+    EXPECT_EQ(bus.Address().rfind("unix:path=" + socket + ",guid=", 0), 0u) << bus.Address();
+    EXPECT_TRUE(fs::is_socket(socket));
 }
 
 TEST(E2e_Child_Process, Waits_For_Stderr_Text_And_Destructor_Ends_The_Process) {

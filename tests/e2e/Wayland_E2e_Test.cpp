@@ -337,6 +337,32 @@ TEST_F(Wayland, Full_Screen_Run_Shows_The_Show_On_The_Compositor_And_Ends_On_Sig
     }
 }
 
+TEST_F(Wayland, Full_Screen_Show_Reaches_The_Compositor_Opaque) {
+    // The show's blending leaves alpha below 1 in its buffer; Qt's Wayland
+    // window hands the compositor an ARGB buffer, which the compositor
+    // copies into its screenshots as it is (washed out where shown over
+    // white) and would blend with what lies below.
+    Use_Case_Home("opaque");
+    auto saver = Start({}, Wayland_Env({{"QT_QPA_PLATFORM", "wayland"}}));
+    ASSERT_TRUE(Wait_Show_Moving(Weston, *saver, Show_Ms))
+        << "no moving show covered the compositor's screen\n" << Output(*saver);
+    // Several pictures of the moving show, each opaque all over.
+    for (int look = 0; look < 3; ++look) {
+        SCOPED_TRACE("look " + std::to_string(look));
+        std::vector<uint8_t> alpha;
+        const Rgb_Image shot = Weston.Screenshot(&alpha);
+        ASSERT_TRUE(Shows_The_Show(shot)) << Output(*saver);
+        const size_t see_through =
+            static_cast<size_t>(std::count_if(alpha.begin(), alpha.end(), [](uint8_t a) { return a != 255; }));
+        const uint8_t least = alpha.empty() ? 0 : *std::min_element(alpha.begin(), alpha.end());
+        EXPECT_EQ(see_through, 0u) << "pixels of the screenshot with alpha below 1 (the least " << int{least}
+                                   << " of 255)";
+        ASSERT_TRUE(Wait_Run_Progress(*saver)) << Output(*saver);
+    }
+    saver->Signal(SIGTERM);
+    ASSERT_TRUE(saver->Wait_Exit(Sigterm_Ms)) << Output(*saver);
+}
+
 TEST_F(Wayland, Keys_And_The_Mouse_End_The_Show_On_The_Compositor) {
     // The compositor in a window of the test's X server: xdotool's input
     // there reaches the show as a Wayland client's key and pointer events.

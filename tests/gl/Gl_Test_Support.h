@@ -27,6 +27,9 @@ class Gl_Display_Test : public ::testing::Test {
     Server = std::make_unique<Xvfb_Server>(width, height);
     setenv("DISPLAY", Server->Display_Name().c_str(), 1);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    // No session bus for the suite's own Qt either, as for the programs
+    // the tests start: the same on a desktop that has one as without.
+    setenv("DBUS_SESSION_BUS_ADDRESS", E2e_No_Session_Bus, 1);
     Desktop_Use(Make_Qt_Display(argc, argv, "Quenloth ScreenSaver"));
   }
   static void Stop_Display() {

@@ -7,6 +7,7 @@
 #include "platform/Platform_Keys.h"
 #include "platform/Platform_Messages.h"
 #include "platform/Platform_Process.h"
+#include "platform/Session_Bus.h"
 
 #include <gtest/gtest.h>
 
@@ -395,6 +396,38 @@ TEST(User_Folders, Without_Home_Come_From_The_Password_Database) {
   }
   setenv("HOME", saved_home.c_str(), 1);
   if (saved_data) setenv("XDG_DATA_HOME", saved_data_text.c_str(), 1);
+}
+
+// Where libdbus would find a bus without starting one: an address, or a
+// socket of this user at $XDG_RUNTIME_DIR/bus. An empty address makes it
+// autolaunch as an unset one does.
+TEST(Session_Bus, Is_Found_Where_Libdbus_Would_Connect_Without_Autolaunching) {
+  Scratch_Folder with_socket, with_file, without;
+  const std::string socket_path = with_socket.Path + "/bus";
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(listener);  // the socket file stays
+  std::ofstream(with_file.Path + "/bus") << "";
+  const struct {
+    const char* Name;
+    const char* Address;
+    const char* Runtime;
+    bool Found;
+  } cases[] = {
+      {"nothing", nullptr, nullptr, false},
+      {"empty address, no runtime folder", "", nullptr, false},
+      {"an address", "unix:path=/run/user/1000/bus", nullptr, true},
+      {"the address that reaches none, given", "disabled:", nullptr, true},
+      {"user bus socket", nullptr, with_socket.Path.c_str(), true},
+      {"empty address beside a user bus socket", "", with_socket.Path.c_str(), true},
+      {"a file named bus", nullptr, with_file.Path.c_str(), false},
+      {"runtime folder without bus", nullptr, without.Path.c_str(), false},
+      {"empty runtime folder name", nullptr, "", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Session_Bus_Found(c.Address, c.Runtime), c.Found) << c.Name;
 }
 
 TEST(Gl_Driver_Preload, Loads_Mesa_In_The_Background_Unless_Another_Vendor_Is_Chosen) {
