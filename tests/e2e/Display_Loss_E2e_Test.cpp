@@ -11,9 +11,10 @@
 
 #include "Glowsaver_Fixture.h"
 
-#include <signal.h>
+#include <sys/types.h>
 
-#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,26 @@ struct Loss_Case {
 void PrintTo(const Loss_Case& c, std::ostream* out) { *out << c.Name; }
 
 class Display_Loss : public Glowsaver, public ::testing::WithParamInterface<Loss_Case> {};
+
+// The processes of process group `group` but its leader (which the test
+// reaps only at its end), "pid name" each, one a line.
+std::string Group_Processes(pid_t group) {
+  std::string found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = Read_File(entry.path() / "stat");
+    const size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) continue;
+    int pid = 0, parent = 0, pgrp = 0;
+    char state = 0;
+    if (std::sscanf(stat.c_str() + name_end + 1, " %c %d %d", &state, &parent, &pgrp) != 3 || pgrp != group) continue;
+    pid = std::atoi(stat.c_str());
+    if (pid == group) continue;
+    found += std::to_string(pid) + " " + stat.substr(stat.find('(') + 1, name_end - stat.find('(') - 1) + "\n";
+  }
+  return found;
+}
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t count = 0;
@@ -78,8 +99,8 @@ TEST_P(Display_Loss, The_Run_Ends_Once_With_Exit_Code_1_And_Leaves_Nothing_Behin
     EXPECT_EQ(Read_File(settings), settings_before) << "the settings changed";
   }
   // Nothing of the run's process group stays behind.
-  EXPECT_TRUE(Wait_Until([&] { return kill(-run->Pid(), 0) != 0 && errno == ESRCH; }, End_Ms))
-      << "a process of the run's group still runs";
+  EXPECT_TRUE(Wait_Until([&] { return Group_Processes(run->Pid()).empty(); }, End_Ms))
+      << "a process of the run's group still runs:\n" << Group_Processes(run->Pid());
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Display_Loss,
