@@ -260,7 +260,7 @@ struct Display_Loss_State {
   std::function<void(bool gui_thread)> End_Run;  // Display_Set_Loss_Handler's
   std::thread::id Gui_Thread;
   QAbstractEventDispatcher* Gui_Dispatcher = nullptr;
-  std::atomic<bool> Noticed{false};  // a thread has met the lost connection
+  std::atomic<const char*> Noticed{nullptr};  // what another thread met, for the GUI thread
   std::atomic<bool> Ending{false};   // the run's end has begun
   std::thread::id Ending_Thread;     // set by the thread that began it
   QtMessageHandler Previous_Handler = nullptr;
@@ -279,7 +279,7 @@ constexpr int Display_Loss_Gui_Ms = 1000;
   Display_Loss_State& loss = Display_Loss();
   const bool gui = std::this_thread::get_id() == loss.Gui_Thread;
   if (!gui && !loss.Ending.load()) {
-    loss.Noticed = true;
+    loss.Noticed = why;
     if (loss.Gui_Dispatcher) loss.Gui_Dispatcher->wakeUp();
     for (int waited = 0; waited < Display_Loss_Gui_Ms && !loss.Ending.load(); waited += 10)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -314,7 +314,7 @@ void On_Qt_Message(QtMsgType type, const QMessageLogContext& context, const QStr
 // On the GUI thread after each pass of Qt's events: a loss another thread
 // met is ended here.
 void Display_Loss_Check() {
-  if (Display_Loss().Noticed.load()) Display_Lost("the connection to the display server broke");
+  if (const char* why = Display_Loss().Noticed.load()) Display_Lost(why);
 }
 
 // Watches foreign parent windows on an X connection of its own, on a thread
