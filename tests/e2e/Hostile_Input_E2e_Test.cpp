@@ -243,6 +243,12 @@ protected:
                      std::move(env));
     }
 
+    // A short full-screen show on the test's screen: a run whose end is
+    // stored, as a deterministic run's is not.
+    std::unique_ptr<Child_Process> Start_Short_Show(std::map<std::string, std::string> env) {
+        return Start({"--frames", "8", "--print-frame-rate"}, std::move(env));
+    }
+
     void Expect_Short_Run_Ends_Well(Child_Process& saver) {
         ASSERT_TRUE(saver.Wait_Exit(Short_Run_Ms)) << Output(saver);
         EXPECT_EQ(saver.Exit_Code(), 0) << Output(saver);
@@ -289,10 +295,10 @@ TEST_F(Hostile_Input, Settings_With_Any_Values_In_Every_Key_Run_And_End_Well) {
         std::ofstream(fs::path(install.Path()) / "Config.navigator", std::ios::binary) << text;
         std::string keys = install.Path() + "/keys.ini";
         std::ofstream(keys) << "[HKEY_CURRENT_USER\\SOFTWARE\\Tarvik\\Quenloth]\nPath=" << install.Path() << "\n";
-        auto saver = Start_Short_Run({{"GLOWSAVER_KEY_STORE", keys}});
+        auto saver = Start_Short_Show({{"GLOWSAVER_KEY_STORE", keys}});
         Expect_Short_Run_Ends_Well(*saver);
         EXPECT_EQ(saver->Stderr().find("message box"), std::string::npos) << Output(*saver);
-        // The run's end moved the counter on to a pack that exists.
+        // The show's end moved the counter on to a pack that exists.
         std::string after = Read_File(fs::path(install.Path()) / "Config.navigator");
         auto at = after.find("curr_Skins_Pack=");
         ASSERT_NE(at, std::string::npos);

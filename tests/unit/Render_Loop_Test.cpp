@@ -428,6 +428,8 @@ TEST_F(Loop, Wallpaper_On_Exit_Leaves_The_Last_Picture_As_The_Wallpaper) {
   All.Wallpaper_On_Exit = True32;
   All.Windows_Folder = All.Install_Folder;
   setenv("GLOWSAVER_KEY_STORE", (All.Install_Folder + "keys.ini").c_str(), 1);
+  // A show for a person: a deterministic run leaves the wallpaper alone.
+  Host.Options.Deterministic = false;
   Host.Options.Frames = 3;
   Render_Loop();
   unsetenv("GLOWSAVER_KEY_STORE");
