@@ -140,8 +140,8 @@ int main(int argc, char** argv) {
   setenv("GLOWSAVER_TREE", tree.c_str(), 1);
   std::printf("end_bench: %d round(s), %.0f s of show before the end, %dx%d, software GL\n", rounds, seconds,
               Screen_Width, Screen_Height);
-  std::printf("%-16s %14s %14s %14s %8s  %s\n", "machine", "window gone", "glowsaver end", "atunnel end",
-              "ratio", "load (1, 5, 15 min)");
+  std::printf("%-16s %14s %14s %14s %8s  %s\n", "machine", "window gone", "glowsaver end", "atunnel end", "ratio",
+              "load (1, 5, 15 min)");
   for (const Machine& machine : Machines) {
     std::vector<double> gone, ended, anchor;
     std::string load;
@@ -150,9 +150,9 @@ int main(int argc, char** argv) {
       Temp_Folder scratch;
       std::vector<std::unique_ptr<Child_Process>> loads;
       for (int i = 0; i < machine.Loads; ++i)
-        loads.push_back(std::make_unique<Child_Process>(
-            "sh", std::vector<std::string>{"-c", machine.Load_Line},
-            std::map<std::string, std::string>{{"BENCH_FOLDER", scratch.Path()}}));
+        loads.push_back(
+            std::make_unique<Child_Process>("sh", std::vector<std::string>{"-c", machine.Load_Line},
+                                            std::map<std::string, std::string>{{"BENCH_FOLDER", scratch.Path()}}));
       // The runs take turns; the order is reversed every other round.
       if (round % 2 == 0) {
         const End_Figures figures = Run_Glowsaver(server, tree, seconds);
