@@ -225,29 +225,6 @@ std::map<std::string, QImage> Help_Dialog_Pictures(const QImage& screen) {
   return pictures;
 }
 
-std::string Help_Html_Escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 std::string Help_Replace_All(std::string text, const std::string& marker, const std::string& value) {
   for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + value.size()))
     text.replace(at, marker.size(), value);

@@ -169,41 +169,18 @@ bool Font_Macro(const std::string& name, const std::string& rest, Runs& runs, in
   return true;
 }
 
-std::string Html_Escape(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 std::string Runs_Html(const Runs& runs) {
   std::string html;
   for (const Run& run : runs) {
     switch (run.Face) {
       case Font::Roman:
-        html += Html_Escape(run.Text);
+        html += Help_Html_Escape(run.Text);
         break;
       case Font::Bold:
-        html += "<code>" + Html_Escape(run.Text) + "</code>";
+        html += "<code>" + Help_Html_Escape(run.Text) + "</code>";
         break;
       case Font::Italic:
-        html += "<em>" + Html_Escape(run.Text) + "</em>";
+        html += "<em>" + Help_Html_Escape(run.Text) + "</em>";
         break;
       case Font::Break:
         html += "<br>\n";
@@ -309,4 +286,27 @@ std::string Man_Excerpt_Html(const Man_Excerpt& excerpt) {
   }
   if (in_list) html += "</dl>\n";
   return html + "</div>\n";
+}
+
+std::string Help_Html_Escape(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
 }

@@ -14,7 +14,7 @@
 // text is HTML-escaped. Anything else (another request, escape or control
 // character) is refused with the line it is on, so nothing of the manual's
 // text is silently left out. Pure functions; used by the help page's build
-// tool (Help_Main).
+// tool (Help_Main), which escapes its own texts with Help_Html_Escape too.
 #pragma once
 
 #include <map>
@@ -33,3 +33,7 @@ std::map<std::string, Man_Excerpt> Man_Excerpts(const std::string& roff);
 // std::runtime_error, naming the page's line, on what it does not turn
 // into HTML.
 std::string Man_Excerpt_Html(const Man_Excerpt& excerpt);
+
+// `text` with the characters HTML gives a meaning to (& < > ") written as
+// entities: what the help page puts between its tags.
+std::string Help_Html_Escape(const std::string& text);
