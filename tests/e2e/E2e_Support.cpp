@@ -473,6 +473,17 @@ bool Child_Process::Wait_Stderr_Contains(const std::string& text, int timeout_ms
 
 // ---------------------------------------------------------------- Xvfb_Server
 
+// Asks a server of the test's to end (SIGTERM) and waits for it; one that
+// is still there after `stop_ms` is named on stderr, and the Child_Process
+// destructor then sends SIGKILL (to its group) and reaps it.
+static void End_Server(Child_Process& server, const std::string& what, int stop_ms) {
+    server.Signal(SIGTERM);
+    if (!server.Wait_Exit(stop_ms)) {
+        std::fprintf(stderr, "e2e: %s did not end on SIGTERM within %d s; sending SIGKILL\n", what.c_str(),
+                     stop_ms / 1000);
+    }
+}
+
 Xvfb_Server::Xvfb_Server(int width, int height) : Width_(width), Height_(height) {
     if (width <= 0 || height <= 0) {
         throw std::invalid_argument("e2e: Xvfb screen size must be positive, not " +
@@ -528,19 +539,13 @@ Xvfb_Server::~Xvfb_Server() {
     // The connection goes first: closing it after the server has gone would
     // end the test process in Xlib's I/O error handler.
     if (X_) XCloseDisplay(X_);
-    Process_->Signal(SIGTERM);
-    if (!Process_->Wait_Exit(E2e_Server_Stop_Ms)) {
-        std::fprintf(stderr, "e2e: Xvfb %s did not end on SIGTERM within %d s; sending SIGKILL\n",
-                     Display_Name_.c_str(), E2e_Server_Stop_Ms / 1000);
-    }
-    // The Child_Process destructor sends SIGKILL when it still runs, and reaps it.
+    End_Server(*Process_, "Xvfb " + Display_Name_, E2e_Server_Stop_Ms);
 }
 
 void Xvfb_Server::Stop() {
     if (X_) XCloseDisplay(X_);
     X_ = nullptr;
-    Process_->Signal(SIGTERM);
-    Process_->Wait_Exit(E2e_Server_Stop_Ms);
+    End_Server(*Process_, "Xvfb " + Display_Name_, E2e_Server_Stop_Ms);
 }
 
 const std::string& Xvfb_Server::Display_Name() const {
@@ -612,11 +617,7 @@ Weston_Server::Weston_Server(int width, int height, const std::string& nested_in
 }
 
 Weston_Server::~Weston_Server() {
-    Process_->Signal(SIGTERM);
-    if (!Process_->Wait_Exit(E2e_Server_Stop_Ms)) {
-        std::fprintf(stderr, "e2e: weston did not end on SIGTERM within %d s; sending SIGKILL\n",
-                     E2e_Server_Stop_Ms / 1000);
-    }
+    End_Server(*Process_, "weston", E2e_Server_Stop_Ms);
     // The Child_Process destructor ends the shell's clients with it (its group).
 }
 
@@ -715,13 +716,7 @@ Dbus_Session_Bus::Dbus_Session_Bus(const std::string& socket_path) {
     Address_ = out.substr(0, out.find('\n'));
 }
 
-Dbus_Session_Bus::~Dbus_Session_Bus() {
-    Process_->Signal(SIGTERM);
-    if (!Process_->Wait_Exit(E2e_Server_Stop_Ms)) {
-        std::fprintf(stderr, "e2e: dbus-daemon did not end on SIGTERM within %d s; sending SIGKILL\n",
-                     E2e_Server_Stop_Ms / 1000);
-    }
-}
+Dbus_Session_Bus::~Dbus_Session_Bus() { End_Server(*Process_, "dbus-daemon", E2e_Server_Stop_Ms); }
 
 const std::string& Dbus_Session_Bus::Address() const {
     return Address_;
@@ -1201,12 +1196,7 @@ Nginx_Server::Nginx_Server(const std::string& root, std::vector<Slow_Path> slow)
 
 Nginx_Server::~Nginx_Server() {
     if (!Process_) return;
-    Process_->Signal(SIGTERM);
-    if (!Process_->Wait_Exit(E2e_Nginx_Stop_Ms)) {
-        std::fprintf(stderr, "e2e: nginx on port %d did not end on SIGTERM within %d s; sending SIGKILL\n", Port_,
-                     E2e_Nginx_Stop_Ms / 1000);
-    }
-    // The Child_Process destructor sends SIGKILL when it still runs, and reaps it.
+    End_Server(*Process_, "nginx on port " + std::to_string(Port_), E2e_Nginx_Stop_Ms);
 }
 
 int Nginx_Server::Port() const {
