@@ -262,7 +262,7 @@ struct Display_Loss_State {
   QAbstractEventDispatcher* Gui_Dispatcher = nullptr;
   std::atomic<const char*> Noticed{nullptr};  // what another thread met, for the GUI thread
   std::atomic<bool> Ending{false};   // the run's end has begun
-  std::thread::id Ending_Thread;     // set by the thread that began it
+  std::atomic<std::thread::id> Ending_Thread;  // set by the thread that began it
   QtMessageHandler Previous_Handler = nullptr;
 };
 

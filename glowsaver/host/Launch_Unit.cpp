@@ -329,7 +329,9 @@ bool Run_End_Is_Stored() {
 
 bool Run_Is_Unattended() {
   const auto& s = All;
-  return !s.Run_Mode_Settings && !s.Fullscreen_From_Settings;
+  // The mode word decides before the run's mode flags are set.
+  const bool settings = s.Run_Mode_Settings || s.Run_Mode == "c";
+  return !settings && !s.Fullscreen_From_Settings;
 }
 
 void End_Run_While_Loading() {

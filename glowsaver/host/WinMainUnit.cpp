@@ -597,7 +597,7 @@ int Glowsaver_Main(int argc, char** argv) {
   // too. A show a daemon or the menu started, a preview, or one inside
   // XScreenSaver's window, may have no one in front of it: a box waiting
   // for a click there would hold the show back.
-  if (!run_folder_notice.empty() && (s.Run_Mode == "c" || s.Fullscreen_From_Settings)) {
+  if (!run_folder_notice.empty() && !Run_Is_Unattended()) {
     Desktop().Show_Cursor(true);
     Show_Message_Box(Box_Sentence(run_folder_notice), Application_Title, Box_Icon::Information);
   }
