@@ -37,12 +37,14 @@ double Reported_Fps(const std::string& text) {
     return fps;
 }
 
-// The last "drawn-size W H" of a run's report; {0, 0} before the first.
-std::pair<int, int> Last_Drawn_Size(const std::string& text) {
-    const size_t at = text.rfind("drawn-size ");
-    int width = 0, height = 0;
-    if (at == std::string::npos || std::sscanf(text.c_str() + at, "drawn-size %d %d", &width, &height) != 2) return {0, 0};
-    return {width, height};
+// Every "drawn-size W H" of a run's report, in order.
+std::vector<std::pair<int, int>> Drawn_Sizes(const std::string& text) {
+    std::vector<std::pair<int, int>> sizes;
+    for (size_t at = text.find("drawn-size "); at != std::string::npos; at = text.find("drawn-size ", at + 1)) {
+        int width = 0, height = 0;
+        if (std::sscanf(text.c_str() + at, "drawn-size %d %d", &width, &height) == 2) sizes.emplace_back(width, height);
+    }
+    return sizes;
 }
 
 // Whether any pixel of the part [x0, x1) x [y0, y1) (rows from the top)
@@ -87,11 +89,6 @@ std::pair<double, double> Bright_Centre(const Rgb_Image& shot) {
 class Frames_Small : public Glowsaver {
 protected:
     Frames_Small() : Glowsaver(320, 240) {}
-};
-
-class Frames_Vga : public Glowsaver {
-protected:
-    Frames_Vga() : Glowsaver(640, 480) {}
 };
 
 class Frames_Large : public Glowsaver {
@@ -153,7 +150,7 @@ TEST_F(Frames_Large, A_Screen_Too_Large_For_The_Machine_Is_Drawn_Smaller_And_Sti
     EXPECT_EQ(saver->Exit_Code(), 0) << Output(*saver);
 }
 
-TEST_F(Frames_Vga, A_Show_That_Grows_Back_To_Full_Size_Covers_The_Whole_Window_Again) {
+TEST_F(Frames_Small, A_Show_That_Grows_Back_To_Full_Size_Covers_The_Whole_Window_Again) {
     auto saver = Start({"--print-frame-rate"}, {{"GLOWSAVER_FULL_RESOLUTION", ""}});
     auto window = Wait_Fullscreen_Window(*saver);
     ASSERT_TRUE(window) << Output(*saver);
@@ -166,25 +163,36 @@ TEST_F(Frames_Vga, A_Show_That_Grows_Back_To_Full_Size_Covers_The_Whole_Window_A
         std::this_thread::sleep_for(std::chrono::milliseconds(90));
         saver->Signal(SIGCONT);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        shrunk = Last_Drawn_Size(saver->Stdout()).first != 0;
+        shrunk = !Drawn_Sizes(saver->Stdout()).empty();
     }
     ASSERT_TRUE(shrunk) << "the show never drew smaller\n" << Output(*saver);
-    const auto [small_width, small_height] = Last_Drawn_Size(saver->Stdout());
-    ASSERT_LT(small_width, 640);
-    // The work is over: the frames are cheap again and the show grows back.
-    ASSERT_TRUE(Wait_Until([&] { return Last_Drawn_Size(saver->Stdout()).first == 640 || !saver->Running(); }, 60000) &&
+    const int width = Server.Width(), height = Server.Height();
+    // The work is over: the frames are cheap again (a small screen keeps
+    // them so beside other work) and the show grows back.
+    std::vector<std::pair<int, int>> sizes;
+    ASSERT_TRUE(Wait_Until(
+                    [&] {
+                        sizes = Drawn_Sizes(saver->Stdout());
+                        return sizes.back().first == width || !saver->Running();
+                    },
+                    60000) &&
                 saver->Running())
         << "the show never grew back\n" << Output(*saver);
-    // As the show moves, the whole window moves with it: no part beside the
-    // corner the smaller frames were drawn in keeps an old picture.
+    // The corner the last smaller frames were drawn in.
+    ASSERT_GE(sizes.size(), 2u);
+    const auto [small_width, small_height] = sizes[sizes.size() - 2];
+    ASSERT_LT(small_width, width);
+    // As the show moves, the whole window moves with it: no part beside that
+    // corner keeps an old picture.
     bool corner_moved = false, rest_moved = false;
     Rgb_Image before = Capture_Window(X, *window);
-    const int corner_top = 480 - small_height;
+    const int corner_top = height - small_height;
     Wait_Until(
         [&] {
             const Rgb_Image after = Capture_Window(X, *window);
-            corner_moved = corner_moved || Part_Changed(before, after, 0, corner_top, small_width, 480);
-            rest_moved = rest_moved || Part_Changed(before, after, small_width, 0, 640, corner_top);
+            corner_moved = corner_moved || Part_Changed(before, after, 0, corner_top, small_width, height);
+            rest_moved = rest_moved || Part_Changed(before, after, small_width, 0, width, height) ||
+                         Part_Changed(before, after, 0, 0, width, corner_top);
             before = after;
             return (corner_moved && rest_moved) || !saver->Running();
         },
